@@ -36,4 +36,10 @@ struct ProgramState {
   // Time of the record most recently handed on by a CSV replay.
   uint16_t lastWeek = 0;
   uint32_t lastTow = 0;
+
+  // The random data stream: never reset while the program runs, so every run
+  // produces the same data.
+  int32_t packetCount = 0;
+  int32_t randomTow = 10;
+  uint32_t randomGenerator = 1;
 };
