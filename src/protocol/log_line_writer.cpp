@@ -1,0 +1,127 @@
+#include "protocol/log_line_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+LogLineWriter& LogLineWriter::Text(const char* text) {
+  if (text != nullptr) out_.append(text);
+  return *this;
+}
+
+LogLineWriter& LogLineWriter::Number(unsigned long long magnitude, bool negative,
+                                     const Spec& spec) {
+  char digits[72];
+  auto result = std::to_chars(digits, digits + sizeof digits, magnitude, spec.base);
+  size_t count = static_cast<size_t>(result.ptr - digits);
+  if (spec.upper) {
+    for (size_t i = 0; i < count; ++i) {
+      if (digits[i] >= 'a' && digits[i] <= 'f') digits[i] = static_cast<char>(digits[i] - 32);
+    }
+  }
+  int pad = spec.width - static_cast<int>(count) - (negative ? 1 : 0);
+  if (spec.leftAlign) {
+    if (negative) out_.push_back('-');
+    out_.append(digits, count);
+    Padding(' ', pad);
+  } else if (spec.zeroPad) {
+    if (negative) out_.push_back('-');
+    Padding('0', pad);
+    out_.append(digits, count);
+  } else {
+    Padding(' ', pad);
+    if (negative) out_.push_back('-');
+    out_.append(digits, count);
+  }
+  return *this;
+}
+
+LogLineWriter& LogLineWriter::RightAligned(const char* text, size_t length, int width) {
+  Padding(' ', width - static_cast<int>(length));
+  out_.append(text, length);
+  return *this;
+}
+
+namespace {
+
+// Both to_chars and glibc print the exact decimal value rounded to the precision, so
+// they agree; snprintf is the fallback for values too long for the stack buffer.
+template <typename Append>
+void FloatConversion(double value, int precision, std::chars_format form, const char* format,
+                     Append append) {
+  char buffer[128];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
+  if (result.ec == std::errc()) {
+    append(buffer, static_cast<size_t>(result.ptr - buffer));
+    return;
+  }
+  int needed = std::snprintf(nullptr, 0, format, precision, value);
+  if (needed <= 0) return;
+  std::string wide(static_cast<size_t>(needed) + 1, '\0');
+  std::snprintf(wide.data(), wide.size(), format, precision, value);
+  append(wide.data(), static_cast<size_t>(needed));
+}
+
+}  // namespace
+
+LogLineWriter& LogLineWriter::Fixed(double value, int precision) {
+  FloatConversion(value, precision, std::chars_format::fixed, "%.*f",
+                  [this](const char* p, size_t n) { out_.append(p, n); });
+  return *this;
+}
+
+LogLineWriter& LogLineWriter::Scientific(double value, int precision) {
+  FloatConversion(value, precision, std::chars_format::scientific, "%.*e",
+                  [this](const char* p, size_t n) { out_.append(p, n); });
+  return *this;
+}
+
+LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* params,
+                                        size_t count) {
+  if (format == nullptr) return *this;
+  size_t next = 0;
+  const char* p = format;
+  while (*p != '\0') {
+    const char* percent = std::strchr(p, '%');
+    if (percent == nullptr) {
+      out_.append(p);
+      break;
+    }
+    out_.append(p, static_cast<size_t>(percent - p));
+    const char* q = percent + 1;
+    if (*q == '%') {
+      out_.push_back('%');
+      p = q + 1;
+      continue;
+    }
+    Spec spec{0, 10, false, false, false};
+    for (; *q == '-' || *q == '0'; ++q) {
+      if (*q == '-') spec.leftAlign = true;
+      if (*q == '0') spec.zeroPad = true;
+    }
+    while (*q >= '0' && *q <= '9') {
+      if (spec.width < 1000) spec.width = spec.width * 10 + (*q - '0');
+      ++q;
+    }
+    while (*q == 'l' || *q == 'h') ++q;
+    char conversion = *q;
+    if (conversion != 'd' && conversion != 'i' && conversion != 'u' && conversion != 'x' &&
+        conversion != 'X') {
+      // Not an integer conversion: keep the text rather than guess at an argument.
+      size_t span = static_cast<size_t>(q - percent) + (conversion != '\0' ? 1 : 0);
+      out_.append(percent, span);
+      p = percent + span;
+      continue;
+    }
+    uint32_t raw = next < count && params != nullptr ? params[next] : 0;
+    ++next;
+    if (conversion == 'd' || conversion == 'i') {
+      Integer(static_cast<int32_t>(raw), spec);
+    } else {
+      spec.base = conversion == 'u' ? 10 : 16;
+      spec.upper = conversion == 'X';
+      Unsigned(raw, spec);
+    }
+    p = q + 1;
+  }
+  return *this;
+}
