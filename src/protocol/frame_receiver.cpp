@@ -1,0 +1,167 @@
+#include "protocol/frame_receiver.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kStart1 = 0xA0;
+constexpr uint8_t kStart2 = 0xA2;
+constexpr uint8_t kEnd1 = 0xB0;
+constexpr uint8_t kEnd2 = 0xB3;
+constexpr uint8_t kLineStart = '$';
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kLF = 0x0A;
+
+bool Printable(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+
+}  // namespace
+
+void FrameReceiver::Receive(const uint8_t* bytes, size_t count, FrameSink& sink) {
+  if (bytes == nullptr || count == 0) return;
+  sink.OnChunk();
+  const uint8_t* const end = bytes + count;
+  const uint8_t* p = bytes;
+  while (p < end) {
+    switch (frameState_) {
+      case FrameState::Idle: {
+        if (lineState_ == LineState::LineIdle) {
+          // Nothing is being collected: only a frame start or a line start matters.
+          while (p < end && *p != kStart1 && *p != kLineStart) ++p;
+          if (p == end) return;
+        }
+        const uint8_t b = *p++;
+        if (b == kStart1) {
+          frameState_ = FrameState::StartA0;
+        } else {
+          OfferToLine(b, sink);
+        }
+        break;
+      }
+      case FrameState::StartA0: {
+        const uint8_t b = *p++;
+        if (b == kStart2) {
+          frameState_ = FrameState::LengthHigh;
+        } else if (b != kStart1) {
+          frameState_ = FrameState::Idle;
+          OfferToLine(b, sink);
+        }
+        break;
+      }
+      case FrameState::LengthHigh:
+        declaredLength_ = *p++;
+        frameState_ = FrameState::LengthLow;
+        break;
+      case FrameState::LengthLow: {
+        const uint8_t b = *p++;
+        const int high = declaredLength_;
+        declaredLength_ = high * 256 + b;
+        if (declaredLength_ >= 1 && declaredLength_ <= kMaxFrameLength) {
+          count_ = 0;
+          // The frame takes the shared buffer over; a line in progress cannot survive it
+          // and must not be continued on top of payload bytes.
+          lineState_ = LineState::LineIdle;
+          frameState_ = FrameState::Payload;
+        } else if (high == kStart1 && b == kStart2) {
+          frameState_ = FrameState::LengthHigh;
+        } else if (b == kStart1) {
+          frameState_ = FrameState::StartA0;
+        } else {
+          frameState_ = FrameState::Idle;
+          OfferToLine(b, sink);
+        }
+        break;
+      }
+      case FrameState::Payload: {
+        size_t wanted = static_cast<size_t>(declaredLength_ - count_);
+        const size_t available = static_cast<size_t>(end - p);
+        if (wanted > available) wanted = available;
+        std::memcpy(buffer_ + count_, p, wanted);
+        p += wanted;
+        count_ += static_cast<int>(wanted);
+        if (count_ == declaredLength_) {
+          count_ = declaredLength_ - 1;  // index of the last payload byte
+          frameState_ = FrameState::ChecksumHigh;
+        }
+        break;
+      }
+      case FrameState::ChecksumHigh:
+        receivedChecksum_ = *p++;
+        frameState_ = FrameState::ChecksumLow;
+        break;
+      case FrameState::ChecksumLow:
+        receivedChecksum_ = receivedChecksum_ * 256 + *p++;
+        frameState_ = FrameState::EndB0;
+        break;
+      case FrameState::EndB0: {
+        const uint8_t b = *p++;
+        if (b == kEnd1) {
+          frameState_ = FrameState::EndB3;
+        } else if (b == kStart1) {
+          frameState_ = FrameState::StartA0;
+        } else {
+          frameState_ = FrameState::Idle;
+          OfferToLine(b, sink);
+        }
+        break;
+      }
+      case FrameState::EndB3:
+        EndOfFrame(*p++, sink);
+        break;
+    }
+  }
+}
+
+void FrameReceiver::EndOfFrame(uint8_t b, FrameSink& sink) {
+  if (b == kEnd2) {
+    int32_t sum = 0;
+    for (int i = 0; i < declaredLength_; ++i) sum += buffer_[i];
+    if (sum == receivedChecksum_) {
+      frameState_ = FrameState::Idle;
+      lineState_ = LineState::LineIdle;
+      sink.OnFrame(buffer_, declaredLength_);
+    } else {
+      // Stay here: a further 0xB3 is compared (and reported) again.
+      sink.OnChecksumError();
+    }
+  } else if (b == kStart1) {
+    frameState_ = FrameState::StartA0;
+  } else {
+    frameState_ = FrameState::Idle;
+    OfferToLine(b, sink);
+  }
+}
+
+void FrameReceiver::OfferToLine(uint8_t b, FrameSink& sink) {
+  switch (lineState_) {
+    case LineState::LineIdle:
+      if (b == kLineStart) {
+        buffer_[0] = b;
+        count_ = 1;
+        lineState_ = LineState::LineText;
+      }
+      break;
+    case LineState::LineText:
+      if (count_ < 1 || count_ >= kMaxLineLength) {  // cannot happen; never write past
+        lineState_ = LineState::LineIdle;
+        break;
+      }
+      buffer_[count_++] = b;
+      if (count_ >= kMaxLineLength) {
+        lineState_ = LineState::LineIdle;
+      } else if (Printable(b)) {
+        // keep collecting
+      } else if (b == kCR) {
+        lineState_ = LineState::LineCR;
+      } else {
+        lineState_ = LineState::LineIdle;
+      }
+      break;
+    case LineState::LineCR:
+      lineState_ = LineState::LineIdle;
+      if (b == kLF && count_ < kMaxLineLength) {
+        buffer_[count_] = b;
+        sink.OnLine(buffer_, count_ + 1);
+      }
+      break;
+  }
+}

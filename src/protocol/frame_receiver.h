@@ -1,0 +1,61 @@
+// Recovers binary frames and "$" text lines from a byte stream that arrives in chunks
+// split anywhere. The receiver only frames; whoever implements FrameSink dispatches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  // Once before each non-empty chunk is scanned (data activity).
+  virtual void OnChunk() = 0;
+  // A payload of 1 to 255 bytes whose checksum matched. Valid only during the call.
+  virtual void OnFrame(const uint8_t* payload, int n) = 0;
+  // "$", printable text, CR and LF; at most 254 bytes. Valid only during the call.
+  virtual void OnLine(const uint8_t* line, int n) = 0;
+  // A frame arrived complete but its checksum did not match.
+  virtual void OnChecksumError() = 0;
+};
+
+class FrameReceiver {
+ public:
+  enum class FrameState {
+    Idle,
+    StartA0,
+    LengthHigh,
+    LengthLow,
+    Payload,
+    ChecksumHigh,
+    ChecksumLow,
+    EndB0,
+    EndB3
+  };
+  enum class LineState { LineIdle, LineText, LineCR };
+
+  static constexpr int kMaxFrameLength = 255;
+  static constexpr int kMaxLineLength = 254;
+
+  // Scans one chunk. A null pointer or an empty chunk is ignored. State carries over to
+  // the next chunk.
+  void Receive(const uint8_t* bytes, size_t count, FrameSink& sink);
+
+  FrameState frameState() const { return frameState_; }
+  LineState lineState() const { return lineState_; }
+  int declaredLength() const { return declaredLength_; }
+  int receivedChecksum() const { return receivedChecksum_; }
+  int count() const { return count_; }
+
+ private:
+  void OfferToLine(uint8_t b, FrameSink& sink);
+  void EndOfFrame(uint8_t b, FrameSink& sink);
+
+  FrameState frameState_ = FrameState::Idle;
+  LineState lineState_ = LineState::LineIdle;
+  int declaredLength_ = 0;
+  int receivedChecksum_ = 0;
+  int count_ = 0;
+  // Shared by frames and lines: a frame that starts while a line is being collected
+  // takes the buffer over.
+  uint8_t buffer_[256] = {};
+};

@@ -1,0 +1,267 @@
+#include "protocol/frame_receiver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/outgoing_frame.h"
+#include "support/recording_hooks.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class FrameReceiverTest : public ::testing::Test {
+ protected:
+  void Feed(const Bytes& bytes) { receiver.Receive(bytes.data(), bytes.size(), sink); }
+
+  FrameReceiver receiver;
+  RecordingSink sink;
+};
+
+TEST_F(FrameReceiverTest, DeliversOneFrame) {
+  Feed(FrameBytes({0x84, 0x00}));
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_EQ(sink.frames[0], (Bytes{0x84, 0x00}));
+  EXPECT_EQ(sink.chunks, 1);
+  EXPECT_EQ(receiver.frameState(), FrameReceiver::FrameState::Idle);
+}
+
+TEST_F(FrameReceiverTest, EveryTwoWaySplitDeliversTheSameEvents) {
+  const Bytes stream = Cat({Text("junk"), FrameBytes({0x02, 0x10, 0xA0, 0xB3}),
+                            Text("$GPGGA,1,2*3F\r\n"), FrameBytes({0xFF, 0xA2, 0xB0}), Text("x")});
+  for (size_t split = 0; split <= stream.size(); ++split) {
+    FrameReceiver r;
+    RecordingSink s;
+    r.Receive(stream.data(), split, s);
+    r.Receive(stream.data() + split, stream.size() - split, s);
+    ASSERT_EQ(s.events, "FLF") << "split at " << split;
+    EXPECT_EQ(s.frames[0], (Bytes{0x02, 0x10, 0xA0, 0xB3}));
+    EXPECT_EQ(s.lines[0], "$GPGGA,1,2*3F\r\n");
+    EXPECT_EQ(s.frames[1], (Bytes{0xFF, 0xA2, 0xB0}));
+    EXPECT_EQ(s.chunks, (split > 0) + (split < stream.size())) << "split at " << split;
+  }
+}
+
+TEST_F(FrameReceiverTest, ByteByByteDeliversTheSameEvents) {
+  const Bytes stream = Cat({FrameBytes({0x07, 1, 2, 3}), Text("$AB\r\n"), FrameBytes({0x0B, 0x84})});
+  for (uint8_t b : stream) receiver.Receive(&b, 1, sink);
+  EXPECT_EQ(sink.events, "FLF");
+  EXPECT_EQ(sink.chunks, static_cast<int>(stream.size()));
+}
+
+TEST_F(FrameReceiverTest, NullOrEmptyChunkIsIgnored) {
+  receiver.Receive(nullptr, 10, sink);
+  const uint8_t b = 0xA0;
+  receiver.Receive(&b, 0, sink);
+  EXPECT_EQ(sink.chunks, 0);
+  EXPECT_EQ(receiver.frameState(), FrameReceiver::FrameState::Idle);
+}
+
+TEST_F(FrameReceiverTest, RepeatedStartByteIsAbsorbed) {
+  Feed({0xA0, 0xA0, 0xA2, 0x00, 0x02, 0x84, 0x00, 0x00, 0x84, 0xB0, 0xB3});
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_EQ(sink.frames[0], (Bytes{0x84, 0x00}));
+}
+
+TEST_F(FrameReceiverTest, StartSequenceInPlaceOfLengthRestarts) {
+  Feed({0xA0, 0xA2, 0xA0, 0xA2, 0x00, 0x01, 0x42, 0x00, 0x42, 0xB0, 0xB3});
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_EQ(sink.frames[0], (Bytes{0x42}));
+}
+
+struct BadLengthCase {
+  const char* name;
+  Bytes stream;
+  std::string events;
+};
+
+class FrameReceiverBadLength : public ::testing::TestWithParam<BadLengthCase> {};
+
+TEST_P(FrameReceiverBadLength, IsNeverDelivered) {
+  FrameReceiver receiver;
+  RecordingSink sink;
+  const Bytes& stream = GetParam().stream;
+  receiver.Receive(stream.data(), stream.size(), sink);
+  EXPECT_EQ(sink.events, GetParam().events);
+  for (const Bytes& frame : sink.frames) EXPECT_EQ(frame, (Bytes{0x84, 0x00}));
+}
+
+Bytes Frame256() {
+  Bytes f = {0xA0, 0xA2, 0x01, 0x00};
+  f.insert(f.end(), 256, 0x11);
+  f.insert(f.end(), {0x11, 0x00, 0xB0, 0xB3});
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, FrameReceiverBadLength,
+    ::testing::Values(
+        BadLengthCase{"Zero", Cat({{0xA0, 0xA2, 0x00, 0x00, 0x00, 0x00, 0xB0, 0xB3}}), ""},
+        BadLengthCase{"ZeroThenFrame",
+                      Cat({{0xA0, 0xA2, 0x00, 0x00}, FrameBytes({0x84, 0x00})}), "F"},
+        BadLengthCase{"TwoHundredFiftySix", Cat({Frame256(), FrameBytes({0x84, 0x00})}), "F"},
+        BadLengthCase{"LowByteStartsLine", Cat({{0xA0, 0xA2, 0x01, '$'}, Text("AB\r\n")}), "L"},
+        BadLengthCase{"LowByteStartsFrame",
+                      Cat({{0xA0, 0xA2, 0x01}, FrameBytes({0x84, 0x00})}), "F"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameReceiverTest, LongestFrameWithFullSixteenBitChecksum) {
+  const Bytes payload(255, 0xFF);
+  const Bytes frame = FrameBytes(payload);
+  EXPECT_EQ(frame[4 + 255], 0xFE);
+  EXPECT_EQ(frame[5 + 255], 0x01);
+  Feed(frame);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_EQ(sink.frames[0], payload);
+}
+
+Bytes WithBadChecksum(Bytes frame) {
+  frame[frame.size() - 3] ^= 0x01;
+  return frame;
+}
+
+TEST_F(FrameReceiverTest, BadChecksumLosesOnlyItsOwnFrame) {
+  Bytes bad = WithBadChecksum(FrameBytes({0x02, 0x03}));
+  Feed(Cat({bad, FrameBytes({0x84, 0x00})}));
+  EXPECT_EQ(sink.events, "CF");
+  EXPECT_EQ(sink.frames[0], (Bytes{0x84, 0x00}));
+}
+
+TEST_F(FrameReceiverTest, EachFurtherEndByteReportsTheChecksumAgain) {
+  Feed(WithBadChecksum(FrameBytes({0x02, 0x03})));
+  EXPECT_EQ(sink.checksumErrors, 1);
+  EXPECT_EQ(receiver.frameState(), FrameReceiver::FrameState::EndB3);
+  Feed({0xB3, 0xB3});
+  EXPECT_EQ(sink.checksumErrors, 3);
+  Feed(Text("$Q\r\n"));
+  EXPECT_EQ(sink.events, "CCCL");
+  EXPECT_TRUE(sink.frames.empty());
+}
+
+TEST_F(FrameReceiverTest, MissingEndBytesDropTheFrame) {
+  Bytes frame = FrameBytes({0x02, 0x03});
+  frame[frame.size() - 2] = 0xB1;
+  Feed(Cat({frame, FrameBytes({0x84, 0x00})}));
+  EXPECT_EQ(sink.events, "F");
+  frame = FrameBytes({0x02, 0x03});
+  frame.back() = 0xB4;
+  Feed(frame);
+  EXPECT_EQ(sink.events, "F");
+}
+
+TEST_F(FrameReceiverTest, LineBetweenFramesKeepsItsLineEnd) {
+  Feed(Cat({FrameBytes({0x02}), Text("$GPRMC,A,B*00\r\n"), FrameBytes({0x04})}));
+  EXPECT_EQ(sink.events, "FLF");
+  EXPECT_EQ(sink.lines[0], "$GPRMC,A,B*00\r\n");
+}
+
+TEST_F(FrameReceiverTest, LineInterruptedByCompleteFrameIsLost) {
+  Feed(Cat({Text("$GPGGA,12"), FrameBytes({0x02}), Text("34\r\n")}));
+  EXPECT_EQ(sink.events, "F");
+}
+
+TEST_F(FrameReceiverTest, LineInterruptedByBrokenFrameDoesNotResumeOnPayloadBytes) {
+  // The frame breaks at its end bytes; what follows must not be appended to the payload
+  // bytes that now occupy the shared buffer.
+  Feed(Cat({Text("$AB"), {0xA0, 0xA2, 0x00, 0x02, 'X', 'Y', 0x00, 0xB1}, Text("CD\r\n")}));
+  EXPECT_TRUE(sink.lines.empty());
+  Feed(Text("$EF\r\n"));
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_EQ(sink.lines[0], "$EF\r\n");
+}
+
+struct LineCase {
+  const char* name;
+  std::string input;
+  bool delivered;
+};
+
+class FrameReceiverLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(FrameReceiverLine, DeliversOnlyWellFormedLines) {
+  FrameReceiver receiver;
+  RecordingSink sink;
+  const Bytes bytes = Text(GetParam().input);
+  receiver.Receive(bytes.data(), bytes.size(), sink);
+  if (GetParam().delivered) {
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0], GetParam().input.substr(GetParam().input.find('$')));
+  } else {
+    EXPECT_TRUE(sink.lines.empty());
+  }
+  EXPECT_EQ(receiver.lineState(), FrameReceiver::LineState::LineIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FrameReceiverLine,
+    ::testing::Values(
+        LineCase{"Plain", "$GPGLL,1\r\n", true}, LineCase{"AfterNoise", "xx\x01$A\r\n", true},
+        LineCase{"LongestLine", "$" + std::string(251, 'a') + "\r\n", true},
+        LineCase{"OneTooLong", "$" + std::string(252, 'a') + "\r\n", false},
+        LineCase{"Tab", "$GP\tGLL\r\n", false}, LineCase{"Delete", "$GP\x7FGLL\r\n", false},
+        LineCase{"HighByte", "$GP\xC3GLL\r\n", false},
+        LineCase{"CrWithoutLf", "$GPGLL\rX\n", false},
+        LineCase{"LfWithoutCr", "$GPGLL\n", false},
+        LineCase{"NoDollar", "GPGLL\r\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameReceiverTest, TooLongLineIsDroppedAndTheNextOneStillArrives) {
+  Feed(Text("$" + std::string(400, 'z') + "\r\n$OK\r\n"));
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_EQ(sink.lines[0], "$OK\r\n");
+}
+
+TEST_F(FrameReceiverTest, LongestLineIsTwoHundredFiftyFourBytes) {
+  const std::string line = "$" + std::string(251, 'a') + "\r\n";
+  ASSERT_EQ(line.size(), 254u);
+  Feed(Text(line));
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_EQ(sink.lines[0].size(), 254u);
+}
+
+TEST_F(FrameReceiverTest, StateSurvivesBetweenChunks) {
+  const Bytes frame = FrameBytes({0x02, 0x05, 0x06});
+  receiver.Receive(frame.data(), 6, sink);
+  EXPECT_EQ(receiver.frameState(), FrameReceiver::FrameState::Payload);
+  EXPECT_EQ(receiver.declaredLength(), 3);
+  EXPECT_EQ(receiver.count(), 2);
+  receiver.Receive(frame.data() + 6, frame.size() - 6, sink);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_EQ(sink.frames[0], (Bytes{0x02, 0x05, 0x06}));
+}
+
+TEST(OutgoingFrameTest, SoftwareVersionPollFrame) {
+  EXPECT_EQ(FrameBytes({0x84, 0x00}),
+            (Bytes{0xA0, 0xA2, 0x00, 0x02, 0x84, 0x00, 0x00, 0x84, 0xB0, 0xB3}));
+}
+
+TEST(OutgoingFrameTest, LengthLimitsAndCapacity) {
+  const Bytes largest(1023, 0xFF);
+  const Bytes frame = FrameBytes(largest);
+  ASSERT_EQ(frame.size(), 1031u);
+  EXPECT_EQ(frame[2], 0x03);
+  EXPECT_EQ(frame[3], 0xFF);
+  // 1023 x 255 = 260865, kept to 16 bits.
+  EXPECT_EQ(frame[4 + 1023], (260865 >> 8) & 0xFF);
+  EXPECT_EQ(frame[5 + 1023], 260865 & 0xFF);
+  EXPECT_TRUE(FrameBytes(Bytes(1024, 1)).empty());
+
+  uint8_t out[10] = {};
+  const uint8_t payload[2] = {0x84, 0x00};
+  EXPECT_EQ(BuildFrame(payload, 2, out, 9), 0);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(BuildFrame(payload, 2, out, 10), 10);
+  EXPECT_EQ(out[9], 0xB3);
+}
+
+}  // namespace
