@@ -26,11 +26,10 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBaudTable[] = {
-    {110, B110},       {134, B134},       {150, B150},       {200, B200},
-    {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
-    {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
-    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
+    {110, B110},       {134, B134},       {150, B150},       {200, B200},       {300, B300},
+    {600, B600},       {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+    {230400, B230400}, {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
 };
 
 bool BaudCode(int baud, speed_t* code) {
@@ -43,13 +42,16 @@ bool BaudCode(int baud, speed_t* code) {
   return false;
 }
 
-std::string SystemReason(int err) { return std::system_category().message(err); }
+std::string SystemReason(int err) {
+  return std::system_category().message(err);
+}
 
 std::string FailureText(const char* fixed, int err) {
   std::string text = std::string(fixed) + "\n" + SystemReason(err);
   if (err == EACCES) {
-    text += "\nAdd your user to the \"dialout\" group (sudo usermod -aG dialout $USER), "
-            "then log out and in again.";
+    text +=
+        "\nAdd your user to the \"dialout\" group (sudo usermod -aG dialout $USER), "
+        "then log out and in again.";
   }
   return text;
 }
@@ -111,7 +113,8 @@ int TtySpeed(int fd) {
 std::string ResolvePortName(const std::string& name) {
   if (name.empty()) return std::string();
   if (name[0] == '/') return name;
-  if (name.size() > 3 && name.size() <= 9 && std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
+  if (name.size() > 3 && name.size() <= 9 &&
+      std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
       std::toupper(static_cast<unsigned char>(name[1])) == 'O' &&
       std::toupper(static_cast<unsigned char>(name[2])) == 'M' &&
       std::all_of(name.begin() + 3, name.end(),
@@ -122,7 +125,9 @@ std::string ResolvePortName(const std::string& name) {
   return "/dev/" + name;
 }
 
-PosixSerialPort::~PosixSerialPort() { Close(); }
+PosixSerialPort::~PosixSerialPort() {
+  Close();
+}
 
 std::string PosixSerialPort::Open(const std::string& name, int baud) {
   Close();
@@ -284,4 +289,6 @@ std::vector<std::string> SerialPortsIn(const std::string& dev_dir, const std::st
   return ports;
 }
 
-std::vector<std::string> AvailableSerialPorts() { return SerialPortsIn("/dev", "/sys/class/tty"); }
+std::vector<std::string> AvailableSerialPorts() {
+  return SerialPortsIn("/dev", "/sys/class/tty");
+}

@@ -36,7 +36,9 @@ bool WaitFor(int fd, short events, int timeout_ms) {
 
 }  // namespace
 
-PseudoTerminal::~PseudoTerminal() { Close(); }
+PseudoTerminal::~PseudoTerminal() {
+  Close();
+}
 
 std::string PseudoTerminal::Open(const std::string& link_path) {
   Close();
@@ -75,7 +77,8 @@ std::string PseudoTerminal::Relink() {
   // name never sees it missing or half made.
   const std::string temp = link_path_ + ".new";
   unlink(temp.c_str());
-  if (symlink(slave_path_.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), link_path_.c_str()) != 0) {
+  if (symlink(slave_path_.c_str(), temp.c_str()) != 0 ||
+      rename(temp.c_str(), link_path_.c_str()) != 0) {
     std::string reason = std::system_category().message(errno);
     unlink(temp.c_str());
     return reason;

@@ -18,7 +18,9 @@ namespace {
 const char kCreateHandle[] = "Error.. Cannot create UART handle";
 const char kControlBlock[] = "Error.. Cannot set UART control block";
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
 
 std::string SecondLine(const std::string& text) {
   size_t start = text.find('\n');
@@ -264,10 +266,17 @@ TEST(ResolvePortName, MapsWindowsNamesAndBareNames) {
     const char* path;
   };
   const Case cases[] = {
-      {"COM1", "/dev/ttyS0"},        {"com10", "/dev/ttyS9"},   {"Com3", "/dev/ttyS2"},
-      {"/dev/pts/3", "/dev/pts/3"},  {"/tmp/gps", "/tmp/gps"},  {"ttyUSB0", "/dev/ttyUSB0"},
-      {"COM0", "/dev/COM0"},         {"COM", "/dev/COM"},       {"COM1a", "/dev/COM1a"},
-      {"COMX", "/dev/COMX"},         {"", ""},
+      {"COM1", "/dev/ttyS0"},
+      {"com10", "/dev/ttyS9"},
+      {"Com3", "/dev/ttyS2"},
+      {"/dev/pts/3", "/dev/pts/3"},
+      {"/tmp/gps", "/tmp/gps"},
+      {"ttyUSB0", "/dev/ttyUSB0"},
+      {"COM0", "/dev/COM0"},
+      {"COM", "/dev/COM"},
+      {"COM1a", "/dev/COM1a"},
+      {"COMX", "/dev/COMX"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolvePortName(c.name), c.path) << c.name;
 }
