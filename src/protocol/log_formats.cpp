@@ -8,7 +8,9 @@
 namespace {
 
 // A 32-bit program passed these fields to "%ld"/"%d"; print them as it did.
-long long Signed32(uint32_t value) { return static_cast<int32_t>(value); }
+long long Signed32(uint32_t value) {
+  return static_cast<int32_t>(value);
+}
 
 // "%.3f" of a velocity in eighths of a m/s: the value is exact in three decimals, so it
 // is printed from integers.
@@ -43,13 +45,11 @@ void Word(LogLineWriter& w, const char* const (&table)[N], unsigned value) {
 
 const char* const kAltMode[] = {"auto", "always", "never use"};
 const char* const kAltSource[] = {"last KF alt", "fixed", "dynamic"};
-const char* const kDegradedMode[] = {"d_then_t", "t_then_d", "dir only", "time only",
-                                     "disabled"};
+const char* const kDegradedMode[] = {"d_then_t", "t_then_d", "dir only", "time only", "disabled"};
 const char* const kOnOff[] = {"disabled", "enabled"};
 const char* const kDopMaskMode[] = {"auto", "PDOP", "HDOP", "GDOP", "disabled"};
 const char* const kDgpsMode[] = {"auto", "exclusive", "never use", "mixed"};
-const char* const kLowPowerState[] = {"not available", "continuous", "wake on call",
-                                      "doze cycle"};
+const char* const kLowPowerState[] = {"not available", "continuous", "wake on call", "doze cycle"};
 const char* const kDgpsSource[] = {"None", "WAAS", "Serial", "Internal Beacon", "Software"};
 
 void ShortParams(LogLineWriter& w, const RxMgrShortSection& s) {
@@ -159,8 +159,7 @@ bool FormatTrackerLine(const MessageRecord& record, const ProgramState&, std::st
   return true;
 }
 
-bool FormatCompactTrackerLine(const MessageRecord& record, const ProgramState&,
-                              std::string& out) {
+bool FormatCompactTrackerLine(const MessageRecord& record, const ProgramState&, std::string& out) {
   const TrackerSection& t = record.tracker;
   LogLineWriter w(out);
   w.Int(t.id).Char(',').Int(t.channelCount);
@@ -186,8 +185,7 @@ bool FormatRawTrackLine(const MessageRecord& record, const ProgramState&, std::s
   return true;
 }
 
-bool FormatSoftwareVersionLine(const MessageRecord& record, const ProgramState&,
-                               std::string& out) {
+bool FormatSoftwareVersionLine(const MessageRecord& record, const ProgramState&, std::string& out) {
   const SoftwareVersionSection& s = record.softwareVersion;
   LogLineWriter(out).Text("SW Version: ").Text(s.text, strnlen(s.text, sizeof s.text));
   return true;

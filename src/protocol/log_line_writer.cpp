@@ -75,8 +75,7 @@ LogLineWriter& LogLineWriter::Scientific(double value, int precision) {
   return *this;
 }
 
-LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* params,
-                                        size_t count) {
+LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* params, size_t count) {
   if (format == nullptr) return *this;
   size_t next = 0;
   const char* p = format;
