@@ -48,4 +48,7 @@ class AppServices {
   virtual void UpdateTitle() = 0;
   // Returns after at least ms milliseconds, processing no window messages.
   virtual void BusyWait(int ms) = 0;
+  // The modal "Selection of Target Receiver Software" dialog: sets the receiver
+  // software generation and the auto-detection flag of the program state.
+  virtual void SelectTargetSoftware() = 0;
 };

@@ -12,6 +12,8 @@ struct ProgramState {
   int RxSoftwareGeneration = -1;
   // Automatic detection of the receiver software on opening the serial port.
   bool autoDetection = true;
+  // Set while the "Selection of Target Receiver Software" dialog is showing.
+  bool targetSelectionShowing = false;
 
   // The last text line or text message (id 255), zero-terminated.
   char AsciiText[256] = {};

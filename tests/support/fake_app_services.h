@@ -59,6 +59,12 @@ class FakeAppServices : public AppServices {
   }
   void UpdateTitle() override { ++titleUpdates; }
   void BusyWait(int ms) override { busyWaits.push_back(ms); }
+  void SelectTargetSoftware() override {
+    ++targetSelections;
+    if (onSelectTarget) onSelectTarget();
+  }
+  int targetSelections = 0;
+  std::function<void()> onSelectTarget;
 
   int CountNotifications(int code) const {
     int n = 0;
