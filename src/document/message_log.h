@@ -1,0 +1,88 @@
+// The message log: one line per received message of the selected types, free text
+// lines from the receive path, and an auto-save every ten minutes. One object for the
+// whole program; the desktop program opens files the settings dialog has prepared, the
+// headless decoder writes to a stream or a file it names.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/data_source_settings.h"
+
+class Profile;
+class Clock;
+class AppServices;
+struct ProgramState;
+struct MessageRecord;
+
+class MessageLog {
+ public:
+  MessageLog(Profile& profile, const Clock& clock, ProgramState& state, AppServices* services);
+  ~MessageLog();
+  MessageLog(const MessageLog&) = delete;
+  MessageLog& operator=(const MessageLog&) = delete;
+
+  // The "Log File Settings" dialog, set by the desktop program. It closes any open log
+  // first, saves the "Logging" settings and returns false when cancelled.
+  std::function<bool()> settingsDialog;
+
+  // Re-reads the settings, runs the dialog when asked, then opens the log file for
+  // appending with other writers locked out. The file is not created here.
+  bool Open(bool showDialog);
+  // Writes the closing line and closes the file.
+  void Close();
+
+  void WriteText(const char* text);
+  void WriteMessage(const MessageRecord& record);
+
+  bool IsOpen() const { return isOpen_; }
+  // Local date ("%m/%d/%y") and time ("%H:%M:%S") of opening; empty while closed.
+  const std::string& OpenDate() const { return openDate_; }
+  const std::string& OpenTime() const { return openTime_; }
+  const std::string& FileName() const { return fileName_; }
+  const DataSourceSettings& Settings() const { return settings_; }
+
+  // Headless use. A stream (stdout) is flushed but never closed by the log and is
+  // flushed instead of auto-saved; the caller owns its buffering. OpenPath creates
+  // or empties the file.
+  bool OpenStream(std::FILE* stream, bool writeOpeningLine);
+  bool OpenPath(const std::string& path, bool writeOpeningLine);
+  void CloseHeadless(bool writeClosingLine);
+  // Replaces the selection loaded from the settings, now and at every later open.
+  void SetSelection(const int flags[256]);
+
+ private:
+  static constexpr int kAutoSaveSeconds = 600;
+
+  void LoadSettings();
+  bool OpenLocked(const std::string& path, bool create);
+  void Started(bool writeOpeningLine);
+  bool Put(const char* data, size_t length);
+  bool Release();
+  void Fail();
+  void AutoSave();
+  void TakeDateAndTime(std::string& date, std::string& time) const;
+
+  Profile& profile_;
+  const Clock& clock_;
+  ProgramState& state_;
+  AppServices* services_;
+
+  DataSourceSettings settings_;
+  bool selectionOverridden_ = false;
+  int selection_[256] = {};
+
+  std::FILE* file_ = nullptr;
+  bool ownsFile_ = false;  // false for a stream handed in
+  std::unique_ptr<char[]> buffer_;
+  bool isOpen_ = false;
+  std::time_t LastSaveTime = 0;
+  std::string fileName_;
+  std::string openDate_;
+  std::string openTime_;
+  std::string line_;
+};
