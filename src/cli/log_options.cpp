@@ -1,0 +1,97 @@
+#include "cli/log_options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const char* const kLogUsage =
+    "Usage: corvane-log [options] FILE...\n"
+    "Decodes receiver captures and writes the message log lines.\n"
+    "FILE is a binary capture (raw bytes from the receiver) or, with --format csv,\n"
+    "a CSV record file; '-' reads standard input.\n"
+    "\n"
+    "  -f, --format binary|hex|csv  capture format (default binary; hex reads as binary)\n"
+    "  -m, --messages LIST          log these message ids, e.g. 2,4,7-13,255\n"
+    "  -a, --all                    log every loggable message type\n"
+    "  -d, --dev                    the developer default selection (2, 4, 5, 255)\n"
+    "                               (default selection: 2, measured navigation)\n"
+    "  -g, --generation 1|2         receiver software generation to assume\n"
+    "      --header                 write the log's opening and closing lines\n"
+    "  -o, --output FILE            write to FILE instead of standard output\n"
+    "      --profile FILE           settings file (CSV base week and time of week)\n"
+    "  -h, --help                   show this help\n";
+
+namespace {
+
+bool ParseIdList(const char* text, int* selected) {
+  const char* p = text;
+  while (*p) {
+    char* end = nullptr;
+    long first = std::strtol(p, &end, 10);
+    if (end == p || first < 0 || first > 255) return false;
+    long last = first;
+    p = end;
+    if (*p == '-') {
+      ++p;
+      last = std::strtol(p, &end, 10);
+      if (end == p || last < first || last > 255) return false;
+      p = end;
+    }
+    for (long id = first; id <= last; ++id) selected[id] = 1;
+    if (*p == ',') {
+      ++p;
+      if (!*p) return false;
+    } else if (*p) {
+      return false;
+    }
+  }
+  return text[0] != '\0';
+}
+
+}  // namespace
+
+std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "-f" || arg == "--format") {
+      if (!value(v)) return "--format needs a value";
+      if (v == "binary" || v == "hex")
+        options.format = LogOptions::Format::kBinary;
+      else if (v == "csv")
+        options.format = LogOptions::Format::kCsv;
+      else
+        return "unknown format '" + v + "' (binary, hex or csv)";
+    } else if (arg == "-m" || arg == "--messages") {
+      if (!value(v)) return "--messages needs a list of ids";
+      if (!ParseIdList(v.c_str(), options.selected)) return "bad message id list '" + v + "'";
+      options.selection = LogOptions::Selection::kList;
+    } else if (arg == "-a" || arg == "--all") {
+      options.selection = LogOptions::Selection::kAll;
+    } else if (arg == "-d" || arg == "--dev") {
+      options.selection = LogOptions::Selection::kDeveloper;
+    } else if (arg == "-g" || arg == "--generation") {
+      if (!value(v)) return "--generation needs 1 or 2";
+      if (v != "1" && v != "2") return "--generation takes 1 or 2, not '" + v + "'";
+      options.generation = std::atoi(v.c_str());
+    } else if (arg == "--header") {
+      options.header = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (!value(options.output)) return "--output needs a file name";
+    } else if (arg == "--profile") {
+      if (!value(options.profile)) return "--profile needs a file name";
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option '" + arg + "'";
+    } else {
+      options.files.push_back(arg);
+    }
+  }
+  if (!options.help && options.files.empty()) return "no input file";
+  return "";
+}

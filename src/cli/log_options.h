@@ -1,0 +1,25 @@
+// Command line of corvane-log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct LogOptions {
+  enum class Format { kBinary, kCsv };
+  enum class Selection { kDefault, kDeveloper, kAll, kList };
+
+  Format format = Format::kBinary;
+  Selection selection = Selection::kDefault;
+  int selected[256] = {};  // for kList
+  int generation = -1;     // preset of the receiver software generation
+  bool header = false;     // write the opening and closing lines
+  std::string output;      // empty: stdout
+  std::string profile;     // empty: a private in-memory profile
+  std::vector<std::string> files;
+  bool help = false;
+};
+
+// Returns "" or the error text for a usage error.
+std::string ParseLogOptions(int argc, char** argv, LogOptions& options);
+
+extern const char* const kLogUsage;

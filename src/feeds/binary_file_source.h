@@ -1,0 +1,28 @@
+// Replays a raw capture of the serial byte stream, 1000 bytes per pacing tick.
+#pragma once
+
+#include <cstdio>
+
+#include "feeds/data_source.h"
+#include "feeds/framed_source_sink.h"
+#include "platform/timer_service.h"
+
+class CBinaryFileSource : public CDataSource, public CTimerClient {
+ public:
+  static constexpr int kChunkBytes = 1000;
+
+  CBinaryFileSource(CFeed* owner, FeedContext& context, std::string fileName);
+  ~CBinaryFileSource() override;
+
+  int Open(int mode, const std::string& name) override;
+  void Start() override;
+  int Stop() override;
+  MessageRecord* ReadRecord() override;
+  void OnTimer(int kind) override;
+
+ private:
+  FramedSourceSink sink_;
+  std::FILE* file_ = nullptr;
+  int timerId_ = 0;
+  int periodMs_;
+};

@@ -1,0 +1,24 @@
+// What feeds and sources reach of the rest of the program. Everything here outlives
+// every feed; the frame receivers are the program-wide instances whose state survives
+// closing and reopening a source.
+#pragma once
+
+class AppServices;
+class FrameReceiver;
+class MessageLog;
+class Profile;
+class ReceiveHooks;
+class TimerService;
+struct ProgramState;
+
+struct FeedContext {
+  ProgramState& state;
+  Profile& profile;
+  TimerService& timers;
+  AppServices& services;
+  MessageLog& log;
+  ReceiveHooks& hooks;
+  FrameReceiver& fileReceiver;
+  FrameReceiver& serialReceiver;
+  FrameReceiver& truthSerialReceiver;  // a serial truth source beside a serial measured one
+};

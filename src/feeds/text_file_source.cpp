@@ -1,0 +1,113 @@
+#include "feeds/text_file_source.h"
+
+#include "feeds/feed.h"
+#include "feeds/replay_speed.h"
+#include "platform/app_services.h"
+#include "platform/profile.h"
+#include "protocol/program_state.h"
+
+namespace {
+int32_t DecimalSetting(const Profile& profile, const char* key) {
+  std::string text = profile.GetText("Data Sources", key, "");
+  return LenientNumber(text.data(), text.size(), 10);
+}
+}  // namespace
+
+CTextFileSource::CTextFileSource(CFeed* owner, FeedContext& context, std::string fileName)
+    : CDataSource(owner, context, std::move(fileName)),
+      fixedDelayMs_(context.profile.GetInt("Random Data", "Timer Delay", 1000)),
+      useFixedDelay_(context.profile.GetInt("File Data", "External Timer", 0)),
+      replaySpeed_(LoadReplaySpeed(context.profile)) {
+  base_.week = static_cast<uint16_t>(DecimalSetting(context.profile, "TrueWeekNo"));
+  base_.tow = static_cast<uint32_t>(DecimalSetting(context.profile, "TrueTOW"));
+}
+
+CTextFileSource::~CTextFileSource() { Stop(); }
+
+int CTextFileSource::Open(int newMode, const std::string& newName) {
+  CDataSource::Open(newMode, newName);
+  open = 1;
+  file_ = std::fopen(name.c_str(), "r");
+  if (!file_) {
+    context_.services.MessageBox("Source file could not be opened: " + name, kBoxIconExclamation);
+    open = 0;
+    return 0;
+  }
+  return 1;
+}
+
+void CTextFileSource::Start() {
+  if (mode != kModeSelfPaced) return;
+  if (ReadRecord()) {
+    OnTimer(kTimerPacing);
+  } else {
+    context_.services.ShowOneShotMessage("Error: Could not read from file.", kBoxIconExclamation);
+    Stop();
+  }
+}
+
+int CTextFileSource::Stop() {
+  if (open) {
+    context_.timers.Cancel(timerId_);
+    timerId_ = 0;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    open = 0;
+  }
+  return 1;
+}
+
+bool CTextFileSource::ReadLine(char* buffer, size_t& length) {
+  length = 0;
+  int c = 0;
+  while (length < kMaxLine && (c = std::getc(file_)) != EOF) {
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return length > 0;
+}
+
+MessageRecord* CTextFileSource::ReadRecord() {
+  if (!file_) return nullptr;
+  char line[kMaxLine];
+  size_t length = 0;
+  for (;;) {
+    if (!ReadLine(line, length)) return nullptr;
+    context_.services.NotifyDocuments(kDataActivity, nullptr);
+    if (line[0] != ';') break;
+  }
+  CsvLineResult result =
+      ParseCsvLine(line, length, base_, record, context_.state, context_.hooks);
+  if (result == CsvLineResult::kRecord) return &record;
+  context_.services.ShowOneShotMessage(CsvLineErrorText(result), kBoxIconExclamation);
+  return nullptr;
+}
+
+int CTextFileSource::PacingDelayMs(const MessageRecord& next) {
+  if (useFixedDelay_) return ScaleReplayDelay(replaySpeed_, fixedDelayMs_);
+  // A message line carries no time of its own: it follows the last timed record at once.
+  if (!next.HasTime()) return 0;
+  ProgramState& state = context_.state;
+  if (state.lastWeek == 0) state.lastWeek = next.Week();
+  if (state.lastTow == 0) state.lastTow = next.Tow();
+  long long hundredths = (static_cast<long long>(next.Week()) - state.lastWeek) * kWeekTowHundredths +
+                         static_cast<long long>(next.Tow()) - state.lastTow;
+  // Records out of time order are delivered at once rather than never.
+  return ScaleReplayDelay(replaySpeed_, hundredths * 10);
+}
+
+void CTextFileSource::OnTimer(int /*kind*/) {
+  context_.timers.Cancel(timerId_);
+  timerId_ = 0;
+  owner->TakeRecord(&record);
+  if (record.HasTime()) {
+    context_.state.lastWeek = record.Week();
+    context_.state.lastTow = record.Tow();
+  }
+  if (!ReadRecord()) {
+    Stop();
+    owner->TakeRecord(nullptr);  // may destroy this source
+    return;
+  }
+  timerId_ = context_.timers.Register(kTimerPacing, this, PacingDelayMs(record));
+}

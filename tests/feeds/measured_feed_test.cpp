@@ -1,0 +1,90 @@
+#include "feeds/measured_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "feed_fixture.h"
+#include "feeds/binary_file_source.h"
+#include "feeds/random_source.h"
+#include "feeds/text_file_source.h"
+#include "protocol/outgoing_frame.h"
+#include "protocol/receiver_message_encoder.h"
+
+namespace {
+
+std::string Frame(const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> f = FrameBytes(payload);
+  return std::string(f.begin(), f.end());
+}
+
+TEST(MeasuredFeed, ChoosesItsSourceFromTheSettings) {
+  struct Case {
+    int dataSource;
+    int measSource;
+    const char* type;
+    const char* expected;
+  } cases[] = {
+      {0, 0, "CSV", "random"},  {1, 0, "CSV", "text"},   {1, 0, "csv", "binary"},
+      {1, 0, "Hex", "binary"},  {1, 0, "Binary", "binary"},
+  };
+  for (const Case& c : cases) {
+    FeedFixture fx;
+    std::string path = fx.dir.Write("data", "; nothing\n10,1,2,3,0,0,0\n");
+    fx.UseFile(path, c.type);
+    fx.profile.WriteInt("Data Sources", "DataSource", c.dataSource);
+    fx.profile.WriteInt("Data Sources", "MeasSource", c.measSource);
+    CMeasuredFeed feed(fx.core->context);
+    ASSERT_EQ(feed.Open(), 1) << c.type;
+    std::string kind = dynamic_cast<CRandomSource*>(feed.source.get())       ? "random"
+                       : dynamic_cast<CTextFileSource*>(feed.source.get())   ? "text"
+                       : dynamic_cast<CBinaryFileSource*>(feed.source.get()) ? "binary"
+                                                                             : "?";
+    EXPECT_EQ(kind, c.expected) << c.dataSource << " " << c.type;
+    EXPECT_EQ(fx.services.titleUpdates, 1);
+  }
+}
+
+TEST(MeasuredFeed, UnknownSourceKindIsRefused) {
+  FeedFixture fx;
+  fx.profile.WriteInt("Data Sources", "MeasSource", 2);
+  CMeasuredFeed feed(fx.core->context);
+  EXPECT_EQ(feed.Open(), 0);
+  EXPECT_EQ(feed.source, nullptr);
+  ASSERT_EQ(fx.services.boxes.size(), 1u);
+  EXPECT_EQ(fx.services.boxes[0].text, "Error: for measured data, check either file or serial");
+}
+
+TEST(MeasuredFeed, MissingFileLeavesTheFeedClosed) {
+  FeedFixture fx;
+  fx.UseFile(fx.dir.File("absent.bin"), "Binary");
+  CMeasuredFeed feed(fx.core->context);
+  EXPECT_EQ(feed.Open(), 0);
+  EXPECT_EQ(feed.source, nullptr);
+  ASSERT_EQ(fx.services.boxes.size(), 1u);
+  EXPECT_EQ(fx.services.boxes[0].text, "Source file could not be opened: " + fx.dir.File("absent.bin"));
+  EXPECT_TRUE(fx.timers.active.empty());
+}
+
+TEST(MeasuredFeed, PausedFeedStillLogsButTellsNoView) {
+  FeedFixture fx;
+  std::string log = fx.dir.File("out.gps");
+  ASSERT_TRUE(fx.core->log.OpenPath(log, false));
+  NavigationSection nav{};
+  nav.id = 2;
+  nav.week = 1200;
+  std::string bytes = Frame(EncodeNavigation(nav)) + Frame(EncodeNavigation(nav));
+  fx.UseFile(fx.dir.Write("nav.bin", bytes), "Binary");
+  CMeasuredFeed feed(fx.core->context);
+  ASSERT_EQ(feed.Open(), 1);
+  feed.SetPaused(1);
+  ASSERT_TRUE(fx.timers.FireKind(kTimerPacing));
+  EXPECT_TRUE(fx.NewRecordTypes().empty());
+  EXPECT_EQ(fx.services.CountNotifications(kDataActivity), 1);
+  fx.core->log.CloseHeadless(false);
+  std::string text = TempDir::Read(log);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_EQ(text.rfind("2,", 0), 0u) << text;
+}
+
+}  // namespace

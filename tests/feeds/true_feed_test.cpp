@@ -1,0 +1,89 @@
+#include "feeds/true_feed.h"
+
+#include <gtest/gtest.h>
+
+#include "feed_fixture.h"
+
+namespace {
+
+MessageRecord Measured(int type, uint16_t week, uint32_t tow) {
+  MessageRecord r;
+  r.type = static_cast<MessageId>(type);
+  if (type <= 2) {
+    r.navigation.week = week;
+    r.navigation.tow = tow;
+  } else {
+    r.tracker.week = week;
+    r.tracker.tow = tow;
+  }
+  return r;
+}
+
+struct TruthRun : FeedFixture {
+  CTrueFeed feed{core->context};
+  explicit TruthRun(const std::string& content) {
+    profile.WriteText("Data Sources", "TrueFileName", dir.Write("truth.pos", content));
+    profile.WriteText("Data Sources", "TrueWeekNo", "1200");
+    profile.WriteText("Data Sources", "TrueTOW", "0");
+    EXPECT_EQ(feed.Open(), 1);
+  }
+  // The time of week of the truth record matched to a measured navigation record.
+  long Match(int type, uint32_t tow, uint16_t week = 1200) {
+    const MessageRecord* t = feed.MatchTrue(Measured(type, week, tow));
+    return t ? static_cast<long>(t->Week() == week ? t->Tow() : 1000000000 + t->Tow()) : -1;
+  }
+};
+
+TEST(TrueFeed, EachSecondPairsWithItsTruth) {
+  TruthRun run("0,1,2,3,0,0,0\n1,1,2,3,0,0,0\n2,1,2,3,0,0,0\n");
+  EXPECT_EQ(run.Match(2, 0), 0);
+  EXPECT_EQ(run.Match(2, 100), 100);
+  EXPECT_EQ(run.Match(2, 200), 200);
+  EXPECT_EQ(run.Match(2, 300), -1);  // end of the file
+}
+
+TEST(TrueFeed, TruthBehindIsDroppedTruthAheadWaits) {
+  TruthRun run("0,0,0,0,0,0,0\n3,0,0,0,0,0,0\n30,0,0,0,0,0,0\n31,0,0,0,0,0,0\n");
+  EXPECT_EQ(run.Match(2, 250), 300);   // 0 s is behind and dropped; 3 s lies 0.5 s ahead
+  EXPECT_EQ(run.Match(2, 1000), -1);   // 30 s is 20 s ahead: kept
+  EXPECT_EQ(run.Match(2, 2950), 3000); // and used once the measured data reaches it
+  EXPECT_EQ(run.Match(2, 3100), 3100);
+}
+
+TEST(TrueFeed, NineSecondsAheadStillMatches) {
+  TruthRun run("9,0,0,0,0,0,0\n");
+  EXPECT_EQ(run.Match(2, 0), 900);
+}
+
+TEST(TrueFeed, TypesMustPair) {
+  // A measured tracker record drops position truth until one of type 3 or 4.
+  TruthRun run("0,0,0,0,0,0,0\n1,0,0,0,0,0,0\n");
+  EXPECT_EQ(run.Match(4, 0), -1);
+  EXPECT_EQ(run.Match(2, 0), -1);  // consumed by the tracker record
+}
+
+TEST(TrueFeed, RecordsWithoutTimeNeverStopPairing) {
+  // A truth tracker record (week 1200, time 0) written as a message line.
+  TruthRun run("a,4,4,B0,0,0,0,0\n");
+  // A raw track measurement pairs by type with a tracker truth but has no time to
+  // compare: nothing matches and the truth record waits.
+  EXPECT_EQ(run.Match(5, 0), -1);
+  EXPECT_EQ(run.Match(4, 0), 0);
+}
+
+TEST(TrueFeed, DifferentWeeksCompareByFullTime) {
+  TruthRun run("1,0,0,0,0,0,0\n");
+  // Measured at the very end of week 1199, truth 1 s into week 1200: 1.x s ahead.
+  EXPECT_EQ(run.Match(2, 60479950, 1199), 1000000000 + 100);
+}
+
+TEST(TrueFeed, MissingTruthFileStillOpens) {
+  FeedFixture fx;
+  fx.profile.WriteText("Data Sources", "TrueFileName", fx.dir.File("none.pos"));
+  CTrueFeed feed(fx.core->context);
+  EXPECT_EQ(feed.Open(), 1);
+  ASSERT_EQ(fx.services.boxes.size(), 1u);
+  EXPECT_EQ(feed.MatchTrue(Measured(2, 0, 0)), nullptr);
+}
+
+}  // namespace
