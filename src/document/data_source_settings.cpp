@@ -17,7 +17,9 @@ const char kLoggedMessages[] = "Logged Messages";
 const char kMapView[] = "Map View";
 const char kRadarView[] = "Radar View";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Leading decimal integer of a text, 0 when there is none; saturates at the long range.
 long TextToLong(const std::string& text) {

@@ -16,7 +16,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string Trim(const std::string& s) {
   size_t b = 0;
@@ -26,7 +28,9 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -35,7 +39,9 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& s) {
+  return s.find_first_of("\r\n") != std::string::npos;
+}
 
 // Names that would not read back as the same section or key are refused.
 bool ValidSection(const std::string& name) {
@@ -62,7 +68,9 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-IniProfile::IniProfile(std::string path) : path_(std::move(path)) { Load(); }
+IniProfile::IniProfile(std::string path) : path_(std::move(path)) {
+  Load();
+}
 
 int IniProfile::ParseInt(const std::string& text) {
   size_t i = 0;
@@ -79,7 +87,30 @@ int IniProfile::ParseInt(const std::string& text) {
   return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }
 
-void IniProfile::Load() {
+bool IniProfile::Stamp::operator==(const Stamp& o) const {
+  return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+         seconds == o.seconds && nanoseconds == o.nanoseconds;
+}
+
+IniProfile::Stamp IniProfile::StampNow() const {
+  Stamp stamp;
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<unsigned long long>(st.st_size);
+  stamp.seconds = st.st_mtim.tv_sec;
+  stamp.nanoseconds = st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+void IniProfile::Refresh() const {
+  if (!(StampNow() == stamp_)) Load();
+}
+
+void IniProfile::Load() const {
+  stamp_ = StampNow();
   sections_.assign(1, Section{});
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;
@@ -110,8 +141,8 @@ void IniProfile::Load() {
   }
 }
 
-const IniProfile::Line* IniProfile::Find(const std::string& section,
-                                         const std::string& key) const {
+const IniProfile::Line* IniProfile::Find(const std::string& section, const std::string& key) const {
+  Refresh();
   const std::string s = Trim(section);
   const std::string k = Trim(key);
   if (k.empty()) return nullptr;
@@ -148,6 +179,7 @@ bool IniProfile::WriteText(const std::string& section, const std::string& key,
   const std::string v = Trim(value);
   if (!ValidSection(s) || !ValidKey(k) || HasLineBreak(v)) return false;
 
+  Refresh();
   std::vector<Section> next = sections_;
   Section* target = nullptr;
   for (size_t i = 1; i < next.size() && !target; ++i)
@@ -163,7 +195,7 @@ bool IniProfile::WriteText(const std::string& section, const std::string& key,
       break;
     }
   if (entry) {
-    if (entry->value == v && ::access(path_.c_str(), F_OK) == 0) return true;
+    if (entry->value == v && stamp_.exists) return true;
     entry->value = v;
     entry->raw = entry->key + "=" + v;
   } else {
@@ -175,12 +207,14 @@ bool IniProfile::WriteText(const std::string& section, const std::string& key,
   }
   if (!Save(next)) return false;
   sections_ = std::move(next);
+  stamp_ = StampNow();
   return true;
 }
 
 bool IniProfile::DeleteKey(const std::string& section, const std::string& key) {
   const std::string s = Trim(section);
   const std::string k = Trim(key);
+  Refresh();
   std::vector<Section> next = sections_;
   bool removed = false;
   for (size_t i = 1; i < next.size() && !removed; ++i) {
@@ -197,6 +231,7 @@ bool IniProfile::DeleteKey(const std::string& section, const std::string& key) {
   if (!removed) return true;
   if (!Save(next)) return false;
   sections_ = std::move(next);
+  stamp_ = StampNow();
   return true;
 }
 

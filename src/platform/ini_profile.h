@@ -1,6 +1,7 @@
-// The private profile kept as an INI file. Reads come from memory; every write saves
-// the whole file through a temporary file and a rename, so a crash never leaves a torn
-// profile behind.
+// The private profile kept as an INI file. Reads come from memory, reloaded whenever the
+// file was replaced by someone else (another profile object or another instance of the
+// program); every write saves the whole file through a temporary file and a rename, so
+// a crash never leaves a torn profile behind.
 #pragma once
 
 #include <string>
@@ -39,14 +40,25 @@ class IniProfile : public Profile {
     std::vector<Line> lines;
   };
 
+  // Identity of the file as last loaded or saved; every save makes a new inode.
+  struct Stamp {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long seconds = 0, nanoseconds = 0;
+    bool operator==(const Stamp& o) const;
+  };
+
   const Line* Find(const std::string& section, const std::string& key) const;
-  void Load();
+  Stamp StampNow() const;
+  void Refresh() const;
+  void Load() const;
   std::string Serialize(const std::vector<Section>& sections) const;
   bool Save(const std::vector<Section>& sections) const;
 
   std::string path_;
   // sections_[0] holds the lines before the first header; its keys are never looked up.
-  std::vector<Section> sections_;
+  mutable std::vector<Section> sections_;
+  mutable Stamp stamp_;
 };
 
 // $CORVANE_PROFILE, else $XDG_CONFIG_HOME/corvane/corvane.ini, else

@@ -8,7 +8,9 @@ uint64_t SystemClock::NowMs() const {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::time_t SystemClock::Now() const { return std::time(nullptr); }
+std::time_t SystemClock::Now() const {
+  return std::time(nullptr);
+}
 
 std::tm SystemClock::LocalTime() const {
   std::time_t t = Now();

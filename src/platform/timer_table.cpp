@@ -1,6 +1,8 @@
 #include "platform/timer_table.h"
 
-TimerTable::~TimerTable() { CancelAll(); }
+TimerTable::~TimerTable() {
+  CancelAll();
+}
 
 int TimerTable::Register(int kind, CTimerClient* client, int periodMs) {
   if (!client) return 0;

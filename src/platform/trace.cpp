@@ -39,7 +39,9 @@ void Trace::RemoveSink(TraceSink* sink) {
   if (sink_ == sink) sink_ = nullptr;
 }
 
-void Trace::Indent() { indentation_ += "| "; }
+void Trace::Indent() {
+  indentation_ += "| ";
+}
 
 void Trace::Outdent() {
   indentation_.resize(indentation_.size() >= 2 ? indentation_.size() - 2 : 0);

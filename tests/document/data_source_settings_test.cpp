@@ -167,8 +167,7 @@ TEST_F(DataSourceSettingsTest, MessagesSelection) {
 }
 
 TEST_F(DataSourceSettingsTest, SaveLoggingDropsOldKeysAndTellsTheMainWindow) {
-  dir_.Write("corvane.ini",
-             "[Logged Messages]\n0=1\n2=1\n255=0\n[Logging]\nFileName=old.gps\n");
+  dir_.Write("corvane.ini", "[Logged Messages]\n0=1\n2=1\n255=0\n[Logging]\nFileName=old.gps\n");
   IniProfile profile(path_);
   DataSourceSettings s;
   s.LogFileName = "new.gps";

@@ -31,16 +31,17 @@ TEST_P(BusyWaitTest, NeverReturnsEarly) {
   });
   const uint64_t waited = clock.nowMs - c.startMs;
   EXPECT_GT(waited, static_cast<uint64_t>(c.waitMs)) << c.what;
-  EXPECT_LE(waited, static_cast<uint64_t>(c.waitMs) + c.stepMs) << c.what;  // not longer than needed
+  EXPECT_LE(waited, static_cast<uint64_t>(c.waitMs) + c.stepMs)
+      << c.what;  // not longer than needed
   EXPECT_GT(rounds, 0) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, BusyWaitTest,
-    ::testing::Values(Case{"across a second boundary", 1'000'900, 267, 1},
-                      Case{"starting on the last millisecond of a second", 1'999'999, 267, 1},
-                      Case{"coarse clock steps", 1'000'990, 267, 16},
-                      Case{"long wait", 5'000'000, 2000, 7}));
+INSTANTIATE_TEST_SUITE_P(Waits, BusyWaitTest,
+                         ::testing::Values(Case{"across a second boundary", 1'000'900, 267, 1},
+                                           Case{"starting on the last millisecond of a second",
+                                                1'999'999, 267, 1},
+                                           Case{"coarse clock steps", 1'000'990, 267, 16},
+                                           Case{"long wait", 5'000'000, 2000, 7}));
 
 TEST(BusyWaitEdges, NothingToWaitFor) {
   FakeClock clock;

@@ -48,9 +48,18 @@ TEST_F(IniProfileTest, IntegerReadsTakeTheLeadingNumber) {
     int expected;
   };
   const Case cases[] = {
-      {"12abc", 12},  {" -7", -7},      {"+3", 3},      {"x", 0},         {"42", 42},
-      {"\t 5 6", 5},  {"-", 0},         {"- 4", 0},     {"007", 7},       {"1.9", 1},
-      {"99999999999", 2147483647},      {"-99999999999", -2147483647 - 1},
+      {"12abc", 12},
+      {" -7", -7},
+      {"+3", 3},
+      {"x", 0},
+      {"42", 42},
+      {"\t 5 6", 5},
+      {"-", 0},
+      {"- 4", 0},
+      {"007", 7},
+      {"1.9", 1},
+      {"99999999999", 2147483647},
+      {"-99999999999", -2147483647 - 1},
   };
   std::string content = "[S]\n";
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -65,15 +74,16 @@ TEST_F(IniProfileTest, IntegerReadsTakeTheLeadingNumber) {
 }
 
 TEST_F(IniProfileTest, ParsesLinesAndIgnoresWhatIsNotAnEntry) {
-  Load("orphan=1\r\n"
-       "; comment=9\r\n"
-       "  [ Map View ]  \r\n"
-       "  Scale =  0.75  \r\n"
-       "Filename=a=b.smp\r\n"
-       "garbage line\r\n"
-       ";Center Fixed=1\r\n"
-       "[Map View]\r\n"
-       "Center Fixed=5\r\n");
+  Load(
+      "orphan=1\r\n"
+      "; comment=9\r\n"
+      "  [ Map View ]  \r\n"
+      "  Scale =  0.75  \r\n"
+      "Filename=a=b.smp\r\n"
+      "garbage line\r\n"
+      ";Center Fixed=1\r\n"
+      "[Map View]\r\n"
+      "Center Fixed=5\r\n");
   IniProfile profile(path_);
   EXPECT_EQ(profile.GetText("", "orphan", "none"), "none");
   EXPECT_EQ(profile.GetText("Map View", "Scale", ""), "0.75");
@@ -190,6 +200,25 @@ TEST_F(IniProfileTest, SurvivesHostileBytes) {
   IniProfile again(path_);
   EXPECT_EQ(again.GetText("S", "new", ""), "1");
   EXPECT_EQ(again.GetText("S", "key", "none"), std::string("\xff\xfe\0", 3));
+}
+
+// Two objects on one file, as two parts of the program (or two running programs) may
+// hold: a write by one must neither be lost by the other's next save nor stay unseen.
+TEST_F(IniProfileTest, SeesAndKeepsWhatAnotherWriterSaved) {
+  IniProfile first(path_);
+  IniProfile second(path_);
+  ASSERT_TRUE(first.WriteText("VelkProg", "BootFile", "boot.s"));
+  EXPECT_EQ(second.GetText("VelkProg", "BootFile", ""), "boot.s");
+  ASSERT_TRUE(second.WriteText("Main", "OpenViews", "11000000"));
+  ASSERT_TRUE(first.WriteInt("Main", "WplFlags", 2));
+  ASSERT_TRUE(second.DeleteKey("VelkProg", "BootFile"));
+  ASSERT_TRUE(first.WriteInt("General", "Debug", 1));
+
+  IniProfile reread(path_);
+  EXPECT_EQ(reread.GetText("Main", "OpenViews", ""), "11000000");
+  EXPECT_EQ(reread.GetInt("Main", "WplFlags", 0), 2);
+  EXPECT_EQ(reread.GetInt("General", "Debug", 0), 1);
+  EXPECT_EQ(reread.GetText("VelkProg", "BootFile", "gone"), "gone");
 }
 
 TEST(DefaultProfilePathTest, FollowsTheEnvironment) {

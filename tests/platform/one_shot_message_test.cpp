@@ -10,8 +10,8 @@ TEST(OneShotMessageTest, OneBoxUntilReArmed) {
   EXPECT_EQ(state.noticeArmed, 0);
   EXPECT_FALSE(ShouldShowOneShot(state, false));  // second error in quick succession
 
-  state.noticeArmed = 1;  // a frame arrived
-  EXPECT_FALSE(ShouldShowOneShot(state, true));   // a box is still up
+  state.noticeArmed = 1;                         // a frame arrived
+  EXPECT_FALSE(ShouldShowOneShot(state, true));  // a box is still up
   EXPECT_EQ(state.noticeArmed, 1);
   EXPECT_TRUE(ShouldShowOneShot(state, false));
   EXPECT_EQ(state.noticeArmed, 0);

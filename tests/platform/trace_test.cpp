@@ -83,8 +83,8 @@ TEST_F(TraceTest, SinkTakesOverAndRemovedSinkGivesBackToTheFile) {
     trace_.SetSink(&sink);
   }
   trace_.Write("to the view");
-  EXPECT_EQ(sink.lines, (std::vector<std::string>{"Exiting CErrorView::OnInitialUpdate\n",
-                                                  "to the view\n"}));
+  EXPECT_EQ(sink.lines,
+            (std::vector<std::string>{"Exiting CErrorView::OnInitialUpdate\n", "to the view\n"}));
   EXPECT_EQ(File(),
             "[Initializing Trace File]\n"
             "Entering CErrorView::OnInitialUpdate\n"
