@@ -13,16 +13,25 @@ class FrameReceiver;
 
 class CSerialSource : public CDataSource, public CByteSink, public CTimerClient {
  public:
+  static constexpr int kWatchdogMs = 5000;
+  static constexpr int kReadPollMs = 50;
+  static constexpr int kBreakMs = 50;
+
   // `receiver` is the program-wide frame receiver this source feeds; `port` defaults
   // to a POSIX serial port.
   CSerialSource(CFeed* owner, FeedContext& context, std::string portName, std::string baudText,
                 FrameReceiver& receiver, std::unique_ptr<SerialPort> port = nullptr);
   ~CSerialSource() override;
 
+  // Opens the port (the error text goes to a message box and 0 is returned), then
+  // starts the watchdog and the read poll.
   int Open(int mode, const std::string& name) override;
   int Stop() override;
+  // One write of the n + 8 frame bytes; nothing is sent when n exceeds 1023.
   virtual int SendBinaryMessage(const uint8_t* payload, size_t n);
+  // CR LF "$" text "*hh" CR LF in three writes; nothing when n exceeds 1023.
   virtual int SendNmeaSentence(const char* text, size_t n);
+  // Holds the line in break for one 50 ms tick.
   void SendBreak();
   void OnBytes(const uint8_t* bytes, int count) override;
   void OnTimer(int kind) override;
@@ -35,6 +44,8 @@ class CSerialSource : public CDataSource, public CByteSink, public CTimerClient 
 
  private:
   class Sink;
-  std::unique_ptr<Sink> sink_;
+  // Shared so that a chunk being scanned keeps the sink alive when a callback
+  // destroys this source; the sink then delivers nothing more.
+  std::shared_ptr<Sink> sink_;
   FrameReceiver& receiver_;
 };

@@ -16,18 +16,29 @@ class CUart : public CTimerClient, public OkToSendTarget {
  public:
   static constexpr int kQueueBytes = 4096;
   static constexpr size_t kMaxPending = 4000;
+  // An unplugged adapter can leave bytes in the output queue for ever.
+  static constexpr int kDrainLimitMs = 3000;
+  static constexpr int kDrainStepMs = 10;
+  static constexpr int kDrainSettleMs = 20;
 
-  // `port` is the platform port to drive (a PosixSerialPort in the program).
+  // `port` is the platform port to drive; null gives a PosixSerialPort.
   CUart(FeedContext& context, std::unique_ptr<SerialPort> port);
   ~CUart() override;
+  CUart(const CUart&) = delete;
+  CUart& operator=(const CUart&) = delete;
 
-  // Returns "" or the error text to show.
+  // Returns "" or the error text to show. The baud text is read as a decimal number
+  // up to its first non-digit ("abc" gives 0, which no port accepts).
   std::string OpenPort(CByteSink* sink, const std::string& portName, const std::string& baudText);
+  // Closes and opens the port again by the stored name at the stored rate. Keeps trying
+  // after a failed open (an unplugged adapter) until ClosePort; returns a non-empty text
+  // when the port was never opened or was closed on purpose.
   std::string ReopenPort();
   void ClosePort();
   bool IsOpen() const;
   // 1 when written (or held), 0 when the write failed or held output was discarded.
   int Write(const uint8_t* bytes, size_t n);
+  // Writes held output, waits (bounded) until the output queue is empty, then 20 ms.
   void FlushAndDrain();
   void SetOkToSend(int flag) override;
   void SetBreak();
@@ -45,4 +56,6 @@ class CUart : public CTimerClient, public OkToSendTarget {
   FeedContext& context_;
   std::unique_ptr<SerialPort> port_;
   CByteSink* sink_ = nullptr;
+  // Set by a successful OpenPort, cleared by ClosePort: the watchdog may reopen.
+  bool wanted_ = false;
 };
