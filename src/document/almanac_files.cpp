@@ -16,8 +16,8 @@ namespace {
 constexpr int kHeaderLines = 5;
 
 std::string Header(const char* what, const Clock& clock) {
-  return std::string("//\n// ") + what + " Collection Time(UTC): " +
-         CalendarTimeText(clock.UtcTime()) + "\n//\n//\n//\n";
+  return std::string("//\n// ") + what +
+         " Collection Time(UTC): " + CalendarTimeText(clock.UtcTime()) + "\n//\n//\n//\n";
 }
 
 std::string WriteText(const std::string& path, const std::string& text, const char* error) {
@@ -43,7 +43,9 @@ bool ReadLine(std::istream& in, size_t limit, std::string* line) {
   return true;
 }
 
-bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == ',' || c == '\t' || c == '\r';
+}
 
 // One piece as a 16-bit word. Accepts the signed and the unsigned reading of a word
 // (-32768 to 65535); anything else is not a word this program wrote.

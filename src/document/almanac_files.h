@@ -11,8 +11,9 @@
 #include "protocol/command_encoders.h"
 #include "protocol/program_state.h"
 
-extern const char kAlmanacFormatError[];    // "Almanac Data File Format Error\nSet Almanac Aborted"
-extern const char kEphemerisFormatError[];  // "Ephemeris Data File Format Error\nSet Ephemeris Aborted"
+extern const char kAlmanacFormatError[];  // "Almanac Data File Format Error\nSet Almanac Aborted"
+extern const char
+    kEphemerisFormatError[];  // "Ephemeris Data File Format Error\nSet Ephemeris Aborted"
 extern const char kCannotOpenAlmanacFile[];    // "Cannot open almanac file!"
 extern const char kCannotOpenEphemerisFile[];  // "Cannot open ephemeris file!"
 

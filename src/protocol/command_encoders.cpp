@@ -75,11 +75,21 @@ uint8_t ParityCode(const std::string& text) {
 uint8_t ResetConfiguration(const NavigationInitialization& init) {
   uint8_t flags;
   switch (init.resetMode) {
-    case 0: flags = 0x00; break;
-    case 1: flags = 0x02; break;
-    case 2: flags = 0x03; break;
-    case 4: flags = kResetFactory; break;
-    default: flags = 0x04; break;  // cold start
+    case 0:
+      flags = 0x00;
+      break;
+    case 1:
+      flags = 0x02;
+      break;
+    case 2:
+      flags = 0x03;
+      break;
+    case 4:
+      flags = kResetFactory;
+      break;
+    default:
+      flags = 0x04;
+      break;  // cold start
   }
   if (init.rawTrack) flags |= kResetRawTrack;
   if (init.developmentData) flags |= kResetDevelopment;
@@ -89,8 +99,8 @@ uint8_t ResetConfiguration(const NavigationInitialization& init) {
 
 GpsWeekTime GpsTimeFromUtc(const std::tm& utc) {
   // Two-digit years below 80 count as 20xx.
-  const int64_t year = utc.tm_year < 80 ? 2000 + int64_t{utc.tm_year}
-                                        : 1980 + (int64_t{utc.tm_year} - 80);
+  const int64_t year =
+      utc.tm_year < 80 ? 2000 + int64_t{utc.tm_year} : 1980 + (int64_t{utc.tm_year} - 80);
   const int month = utc.tm_mon >= 0 && utc.tm_mon < 12 ? utc.tm_mon + 1 : 1;
   const int64_t days = DaysFromCivil(year, month, utc.tm_mday) - DaysFromCivil(1980, 1, 6);
   // 6 January 1980 is a Sunday, so the day of week follows from the same count.
@@ -143,12 +153,24 @@ Payload EncodeSetEphemeris(const uint16_t (&words)[kEphemerisWords]) {
 
 // ---------------------------------------------------------------- fixed commands
 
-Payload EncodePollSoftwareVersion() { return {132, 0}; }
-Payload EncodeSwitchToUser1Protocol() { return {135, 4}; }
-Payload EncodePollClockStatus() { return {144, 0}; }
-Payload EncodePollAlmanac() { return {146, 0}; }
-Payload EncodePollEphemeris() { return {147, 0, 0}; }
-Payload EncodePollNavigationParameters() { return {152, 0}; }
+Payload EncodePollSoftwareVersion() {
+  return {132, 0};
+}
+Payload EncodeSwitchToUser1Protocol() {
+  return {135, 4};
+}
+Payload EncodePollClockStatus() {
+  return {144, 0};
+}
+Payload EncodePollAlmanac() {
+  return {146, 0};
+}
+Payload EncodePollEphemeris() {
+  return {147, 0, 0};
+}
+Payload EncodePollNavigationParameters() {
+  return {152, 0};
+}
 
 // ---------------------------------------------------------------- 133
 
@@ -180,8 +202,12 @@ static Payload EncodeSerialPort(MessageId id, const SerialPortParameters& port) 
       .Take();
 }
 
-Payload EncodeSetSerialPort(const SerialPortParameters& port) { return EncodeSerialPort(134, port); }
-Payload EncodeSetDgpsPort(const SerialPortParameters& port) { return EncodeSerialPort(145, port); }
+Payload EncodeSetSerialPort(const SerialPortParameters& port) {
+  return EncodeSerialPort(134, port);
+}
+Payload EncodeSetDgpsPort(const SerialPortParameters& port) {
+  return EncodeSerialPort(145, port);
+}
 
 // ---------------------------------------------------------------- 136
 
@@ -205,7 +231,12 @@ Payload EncodeNavigationMode(const NavigationMode& value) {
 // ---------------------------------------------------------------- 137, 138
 
 Payload EncodeDopMask(const DopMask& value) {
-  return PayloadWriter(137, 5).U8(value.dopMode).U8(value.gdop).U8(value.pdop).U8(value.hdop).Take();
+  return PayloadWriter(137, 5)
+      .U8(value.dopMode)
+      .U8(value.gdop)
+      .U8(value.pdop)
+      .U8(value.hdop)
+      .Take();
 }
 
 Payload EncodeDgpsMode(const DgpsMode& value) {
@@ -237,7 +268,9 @@ Payload EncodePowerMask(const PowerMask& value) {
   return PayloadWriter(140, 3).U8(value.trackingPowerMask).U8(value.navigationPowerMask).Take();
 }
 
-Payload EncodeStaticNavigation(const StaticNavigation& value) { return {143, value.enable}; }
+Payload EncodeStaticNavigation(const StaticNavigation& value) {
+  return {143, value.enable};
+}
 
 // ---------------------------------------------------------------- 150
 
@@ -276,8 +309,10 @@ uint16_t DozeCycleDutyCycle(const LowPower& value) {
       int64_t quotient = 0;
       return DozeQuotient(value, &quotient) ? static_cast<uint16_t>(quotient) : uint16_t{0};
     }
-    case 2: return 10;
-    default: return 1000;
+    case 2:
+      return 10;
+    default:
+      return 1000;
   }
 }
 
@@ -289,6 +324,10 @@ bool DozeCycleAcceptable(const LowPower& value, int rxSoftwareGeneration) {
   if (rxSoftwareGeneration == 2) return true;
   const int16_t duty = static_cast<int16_t>(static_cast<uint16_t>(quotient));
   return duty >= 10 && duty <= 500;
+}
+
+bool DozeCycleEndsAutoDetection(const LowPower& value) {
+  return LeadingInteger(value.updateRate) >= 5;
 }
 
 Payload EncodeLowPower(const LowPower& value) {
@@ -362,12 +401,19 @@ uint32_t UartLinkBaud(const UartConfiguration& value) {
 
 // ---------------------------------------------------------------- 166
 
-const char* const kMessageRateEntryTexts[kMessageRateEntries] = {
-    "002  Measured Navigation", "004  Measured Tracker", "005  Raw TrkData",
-    "007  Clock Status",        "008  50BPS",            "009  Thru Put",
-    "013  VisList",             "017  Raw DGPS",         "027  DGPS Status",
-    "028  NL Meas Data",        "029  NL DGPS Data",     "030  NL SV State Data",
-    "031  NL Init Data"};
+const char* const kMessageRateEntryTexts[kMessageRateEntries] = {"002  Measured Navigation",
+                                                                 "004  Measured Tracker",
+                                                                 "005  Raw TrkData",
+                                                                 "007  Clock Status",
+                                                                 "008  50BPS",
+                                                                 "009  Thru Put",
+                                                                 "013  VisList",
+                                                                 "017  Raw DGPS",
+                                                                 "027  DGPS Status",
+                                                                 "028  NL Meas Data",
+                                                                 "029  NL DGPS Data",
+                                                                 "030  NL SV State Data",
+                                                                 "031  NL Init Data"};
 
 uint8_t MessageRateIdAt(int index) {
   static const uint8_t kIds[kMessageRateEntries] = {2, 4, 5, 7, 8, 9, 13, 17, 27, 28, 29, 30, 31};

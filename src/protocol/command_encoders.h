@@ -27,11 +27,11 @@ struct NavigationInitialization {
   int32_t y = 0;
   int32_t z = 0;
   int32_t clock = 0;
-  bool useDosTime = false;    // take week and time of week from the computer clock
+  bool useDosTime = false;  // take week and time of week from the computer clock
   uint32_t weekNumber = 0;
-  uint32_t timeOfWeek = 0;    // hundredths of a second, as stored in the settings
+  uint32_t timeOfWeek = 0;  // hundredths of a second, as stored in the settings
   uint32_t channels = 12;
-  int resetMode = 0;          // 0 Hot, 1 Warm (no init), 2 Warm (init), 3 Cold, 4 Factory
+  int resetMode = 0;  // 0 Hot, 1 Warm (no init), 2 Warm (init), 3 Cold, 4 Factory
   bool rawTrack = false;
   bool developmentData = false;
   bool developmentNmea = false;
@@ -53,20 +53,19 @@ struct GpsWeekTime {
 GpsWeekTime GpsTimeFromUtc(const std::tm& utc);
 
 // `utcNow` is used only when `useDosTime` is set.
-Payload EncodeNavigationInitialization(const NavigationInitialization& init,
-                                       const std::tm& utcNow);
+Payload EncodeNavigationInitialization(const NavigationInitialization& init, const std::tm& utcNow);
 
 // ---------------------------------------------------------------- 130, 149
 Payload EncodeSetAlmanac(const uint16_t (&table)[kCollectionSatellites][kAlmanacWords]);
 Payload EncodeSetEphemeris(const uint16_t (&words)[kEphemerisWords]);
 
 // ---------------------------------------------------------------- polls and fixed commands
-Payload EncodePollSoftwareVersion();      // 132, 0
-Payload EncodeSwitchToUser1Protocol();    // 135, 4
-Payload EncodePollClockStatus();          // 144, 0
-Payload EncodePollAlmanac();              // 146, 0
-Payload EncodePollEphemeris();            // 147, 0, 0
-Payload EncodePollNavigationParameters(); // 152, 0
+Payload EncodePollSoftwareVersion();       // 132, 0
+Payload EncodeSwitchToUser1Protocol();     // 135, 4
+Payload EncodePollClockStatus();           // 144, 0
+Payload EncodePollAlmanac();               // 146, 0
+Payload EncodePollEphemeris();             // 147, 0, 0
+Payload EncodePollNavigationParameters();  // 152, 0
 
 // ---------------------------------------------------------------- 133
 struct DgpsSource {
@@ -100,8 +99,8 @@ Payload EncodeSetDgpsPort(const SerialPortParameters& port);    // 145
 struct NavigationMode {
   bool enable3d = true;
   bool altitudeConstraint = true;
-  int altitudeHoldMode = 0;  // 0 Automatic, 1 Always, 2 Disable Altitude Hold
-  int altitudeSource = 0;    // radio index: 0 Last Computed, 1 Fixed to, 2 Dynamic Input
+  int altitudeHoldMode = 0;   // 0 Automatic, 1 Always, 2 Disable Altitude Hold
+  int altitudeSource = 0;     // radio index: 0 Last Computed, 1 Fixed to, 2 Dynamic Input
   int32_t fixedAltitude = 0;  // metres, -1000 to 10000
   int degradedMode = 1;       // 0 to 4
   uint8_t degradedTimeout = 60;
@@ -150,8 +149,8 @@ Payload EncodeStaticNavigation(const StaticNavigation& value);
 
 // ---------------------------------------------------------------- 150
 struct OperatingMode {
-  int operatingMode = 0;  // 0 Normal, 1 Test 1, 2 Test 2; anything else sends nothing
-  uint32_t period = 30;   // seconds, 1 to 60000
+  int operatingMode = 0;       // 0 Normal, 1 Test 1, 2 Test 2; anything else sends nothing
+  uint32_t period = 30;        // seconds, 1 to 60000
   uint32_t testSatellite = 6;  // 1 to 32
 };
 // Empty when no valid mode is selected.
@@ -159,19 +158,22 @@ Payload EncodeOperatingMode(const OperatingMode& value);
 
 // ---------------------------------------------------------------- 151, 167
 struct LowPower {
-  int powerMode = 0;  // 0 Continuous, 1 DozeCycle, 2 Wake On Call
-  std::string updateRate = "1";  // seconds, list text
-  std::string onTime = "200";    // ms, list text
-  uint32_t maxOffTime = 30000;     // ms
-  uint32_t maxSearchTime = 120000; // ms
+  int powerMode = 0;                // 0 Continuous, 1 DozeCycle, 2 Wake On Call
+  std::string updateRate = "1";     // seconds, list text
+  std::string onTime = "200";       // ms, list text
+  uint32_t maxOffTime = 30000;      // ms
+  uint32_t maxSearchTime = 120000;  // ms
 };
 extern const char kDozeCycleNotAcceptable[];
 // The duty-cycle field in tenths of a percent for the selected mode.
 uint16_t DozeCycleDutyCycle(const LowPower& value);
 // False when the sender must show kDozeCycleNotAcceptable and run the dialog again.
 bool DozeCycleAcceptable(const LowPower& value, int rxSoftwareGeneration);
-Payload EncodeLowPower(const LowPower& value);        // 151
-Payload EncodeLpAcqParams(const LowPower& value);     // 167
+// Updates 5 s or more apart are as slow as the serial watchdog; the sender then
+// switches automatic generation detection off.
+bool DozeCycleEndsAutoDetection(const LowPower& value);
+Payload EncodeLowPower(const LowPower& value);     // 151
+Payload EncodeLpAcqParams(const LowPower& value);  // 167
 // What the DozeCycle command sends: 151, then 167 for generation 2.
 std::vector<Payload> EncodeDozeCycle(const LowPower& value, int rxSoftwareGeneration);
 

@@ -7,8 +7,8 @@ const char kSwitchToBinary38400[] = "PVLK100,0,38400,8,1,0";
 const char kSwitchToBinary19200[] = "PVLK100,0,19200,8,1,0";
 const char kEnableDevelopmentNmea[] = "PVLK105,01";
 
-const char* const kSynchronizeBaudRates[kSynchronizeRateCount] = {
-    "1200", "2400", "4800", "9600", "19200", "38400", "57600"};
+const char* const kSynchronizeBaudRates[kSynchronizeRateCount] = {"1200",  "2400",  "4800", "9600",
+                                                                  "19200", "38400", "57600"};
 
 uint8_t NmeaChecksum(const char* text, size_t n) {
   uint8_t sum = 0;
@@ -19,8 +19,9 @@ uint8_t NmeaChecksum(const char* text, size_t n) {
 std::string BuildNmeaSentence(const char* text, size_t n) {
   if (n > kMaxNmeaText) return {};
   const void* zero = text != nullptr ? std::memchr(text, 0, n) : nullptr;
-  const size_t length =
-      text == nullptr ? 0 : zero != nullptr ? static_cast<const char*>(zero) - text : n;
+  const size_t length = text == nullptr   ? 0
+                        : zero != nullptr ? static_cast<const char*>(zero) - text
+                                          : n;
   char tail[8];
   std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(text, length));
   std::string sentence = "\r\n$";
@@ -42,7 +43,9 @@ int HexValue(char c) {
   return -1;
 }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
 
 // Locates the text of a sentence: [*begin, *end) lies between "$" and "*".
 bool FindSentence(const char* line, size_t n, size_t* begin, size_t* end) {
@@ -95,7 +98,9 @@ const char* NmeaModeName(int mode) {
   return mode >= 0 && mode <= 4 ? kNames[mode] : "";
 }
 
-NmeaSelection NmeaSelectionWithoutDialog() { return NmeaSelection{}; }
+NmeaSelection NmeaSelectionWithoutDialog() {
+  return NmeaSelection{};
+}
 
 Payload EncodeSetNmeaMode(uint8_t mode, const NmeaSelection& selection) {
   Payload payload;

@@ -216,7 +216,8 @@ TEST(AlmanacLoadTest, FormatErrorsSendNothing) {
       {"too small", good31 + Line(14, "-32769", "1")},
       {"huge", good31 + Line(14, "99999999999999999999999999", "1")},
       {"overlong line", good31 + "1" + std::string(950, ' ') + Line(14, ",2", "2")},
-      {"binary bytes", kHeader + std::string("\x01\xff\x00\x80, 2\n", 8) + Repeat(kGoodAlmanacLine, 31)},
+      {"binary bytes",
+       kHeader + std::string("\x01\xff\x00\x80, 2\n", 8) + Repeat(kGoodAlmanacLine, 31)},
   };
   for (const Case& c : cases) {
     const AlmanacLoad load = ParseAlmanacText(c.content);
@@ -232,7 +233,9 @@ TEST(AlmanacLoadTest, LineAtTheLengthLimitIsAccepted) {
   EXPECT_EQ(ParseAlmanacText(kHeader + Repeat(" " + line, 32)).error, kAlmanacFormatError);
 }
 
-std::string EphemerisLine(int satellite) { return Line(kEphemerisWords, std::to_string(satellite), "9"); }
+std::string EphemerisLine(int satellite) {
+  return Line(kEphemerisWords, std::to_string(satellite), "9");
+}
 
 TEST(EphemerisLoadTest, OneMessagePerSatelliteLine) {
   std::string content = kHeader;

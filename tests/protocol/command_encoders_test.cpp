@@ -46,12 +46,12 @@ TEST(NavigationInitializationTest, ResetConfigurationFlags) {
     bool raw, dev, nmea;
     uint8_t expected;
   } cases[] = {
-      {0, false, false, false, 0x00}, {1, false, false, false, 0x02},
-      {2, false, false, false, 0x03}, {3, false, false, false, 0x04},
-      {4, false, false, false, 0x08}, {7, false, false, false, 0x04},
+      {0, false, false, false, 0x00},  {1, false, false, false, 0x02},
+      {2, false, false, false, 0x03},  {3, false, false, false, 0x04},
+      {4, false, false, false, 0x08},  {7, false, false, false, 0x04},
       {-1, false, false, false, 0x04}, {0, true, false, false, 0x10},
-      {0, false, true, false, 0x20},  {0, false, false, true, 0x40},
-      {3, true, true, false, 0x34},   {4, true, true, true, 0x78},
+      {0, false, true, false, 0x20},   {0, false, false, true, 0x40},
+      {3, true, true, false, 0x34},    {4, true, true, true, 0x78},
   };
   for (const Case& c : cases) {
     NavigationInitialization init;
@@ -90,8 +90,7 @@ TEST(NavigationInitializationTest, ComputerClockReplacesWeekAndTime) {
   const Payload p = EncodeNavigationInitialization(init, Utc(2023, 11, 14, 22, 13, 20));
   ASSERT_EQ(p.size(), 25u);
   // Week 2288 = 0x08F0, 25280000 hundredths = 0x0181BE00.
-  EXPECT_EQ(Payload(p.begin() + 17, p.begin() + 23),
-            (Payload{0x01, 0x81, 0xBE, 0x00, 0x08, 0xF0}));
+  EXPECT_EQ(Payload(p.begin() + 17, p.begin() + 23), (Payload{0x01, 0x81, 0xBE, 0x00, 0x08, 0xF0}));
 }
 
 TEST(GpsTimeTest, WeekAndTimeOfWeekFromUtc) {
@@ -251,9 +250,16 @@ TEST(ElevationMaskTest, DegreesToTruncatedTenths) {
     float degrees;
     int16_t tenths;
   } cases[] = {
-      {5.0f, 50},   {7.5f, 75},     {-20.0f, -200}, {90.0f, 900},
-      {0.7f, 7},    {0.3f, 3},      {-0.15f, -1},   {0.0f, 0},
-      {1e9f, 32767}, {-1e9f, -32768},
+      {5.0f, 50},
+      {7.5f, 75},
+      {-20.0f, -200},
+      {90.0f, 900},
+      {0.7f, 7},
+      {0.3f, 3},
+      {-0.15f, -1},
+      {0.0f, 0},
+      {1e9f, 32767},
+      {-1e9f, -32768},
       {std::numeric_limits<float>::quiet_NaN(), 0},
       {std::numeric_limits<float>::infinity(), 32767},
   };
@@ -320,13 +326,13 @@ TEST(LowPowerTest, DutyCycleCheckDependsOnGeneration) {
     int generation;
     bool acceptable;
   } cases[] = {
-      {Doze(1, "1", "200"), 1, true},   {Doze(1, "10", "50"), 1, false},
-      {Doze(1, "10", "50"), 0, false},  {Doze(1, "10", "50"), -1, false},
-      {Doze(1, "10", "50"), 2, true},   {Doze(1, "10", "100"), 1, true},
-      {Doze(1, "1", "500"), 1, true},   {Doze(1, "1", "501"), 1, false},
-      {Doze(1, "1", "900"), 2, true},   {Doze(1, "1", "40000"), 1, false},
-      {Doze(0, "10", "50"), 1, true},   {Doze(2, "10", "50"), 1, true},
-      {Doze(1, "0", "200"), 1, false},  {Doze(1, "0", "200"), 2, false},
+      {Doze(1, "1", "200"), 1, true},  {Doze(1, "10", "50"), 1, false},
+      {Doze(1, "10", "50"), 0, false}, {Doze(1, "10", "50"), -1, false},
+      {Doze(1, "10", "50"), 2, true},  {Doze(1, "10", "100"), 1, true},
+      {Doze(1, "1", "500"), 1, true},  {Doze(1, "1", "501"), 1, false},
+      {Doze(1, "1", "900"), 2, true},  {Doze(1, "1", "40000"), 1, false},
+      {Doze(0, "10", "50"), 1, true},  {Doze(2, "10", "50"), 1, true},
+      {Doze(1, "0", "200"), 1, false}, {Doze(1, "0", "200"), 2, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DozeCycleAcceptable(c.value, c.generation), c.acceptable)
@@ -335,6 +341,13 @@ TEST(LowPowerTest, DutyCycleCheckDependsOnGeneration) {
   EXPECT_STREQ(kDozeCycleNotAcceptable,
                "DozeCycle parameters are not acceptable:\nDuty cycle (10*OnTime/UpdateRate) is "
                "not within range 1 - 50%");
+}
+
+TEST(LowPowerTest, LongUpdateRatesEndAutoDetection) {
+  EXPECT_FALSE(DozeCycleEndsAutoDetection(Doze(1, "4", "200")));
+  EXPECT_TRUE(DozeCycleEndsAutoDetection(Doze(1, "5", "200")));
+  EXPECT_TRUE(DozeCycleEndsAutoDetection(Doze(0, "10", "200")));
+  EXPECT_FALSE(DozeCycleEndsAutoDetection(Doze(1, "x", "200")));
 }
 
 TEST(LowPowerTest, AcquisitionParametersOnlyForGenerationTwo) {

@@ -111,7 +111,7 @@ TEST(SetNmeaModeTest, DialogDefaultsPayload) {
   std::memcpy(selection.rates, rates, sizeof rates);
   selection.useChecksums = true;
   selection.baud = "4800";
-  const Payload expected = {129, kNmeaEnable, 1, 1, 0, 1, 1, 1, 5, 1, 1, 1,
+  const Payload expected = {129, kNmeaEnable, 1, 1, 0, 1, 1, 1, 5, 1, 1,    1,
                             0,   1,           0, 1, 0, 1, 0, 1, 0, 1, 0x12, 0xC0};
   EXPECT_EQ(EncodeSetNmeaMode(kNmeaEnable, selection), expected);
 }
