@@ -4,7 +4,7 @@
 #include <cstring>
 
 LogLineWriter& LogLineWriter::Text(const char* text) {
-  if (text != nullptr) out_.append(text);
+  if (text != nullptr) Text(text, std::strlen(text));
   return *this;
 }
 
@@ -20,59 +20,52 @@ LogLineWriter& LogLineWriter::Number(unsigned long long magnitude, bool negative
   }
   int pad = spec.width - static_cast<int>(count) - (negative ? 1 : 0);
   if (spec.leftAlign) {
-    if (negative) out_.push_back('-');
-    out_.append(digits, count);
+    if (negative) Char('-');
+    Text(digits, count);
     Padding(' ', pad);
   } else if (spec.zeroPad) {
-    if (negative) out_.push_back('-');
+    if (negative) Char('-');
     Padding('0', pad);
-    out_.append(digits, count);
+    Text(digits, count);
   } else {
     Padding(' ', pad);
-    if (negative) out_.push_back('-');
-    out_.append(digits, count);
+    if (negative) Char('-');
+    Text(digits, count);
   }
   return *this;
 }
 
 LogLineWriter& LogLineWriter::RightAligned(const char* text, size_t length, int width) {
   Padding(' ', width - static_cast<int>(length));
-  out_.append(text, length);
+  Text(text, length);
   return *this;
 }
-
-namespace {
 
 // Both to_chars and glibc print the exact decimal value rounded to the precision, so
-// they agree; snprintf is the fallback for values too long for the stack buffer.
-template <typename Append>
-void FloatConversion(double value, int precision, std::chars_format form, const char* format,
-                     Append append) {
-  char buffer[128];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
+// they agree; snprintf takes the values too long for the room set aside.
+LogLineWriter& LogLineWriter::Float(double value, int precision, std::chars_format form,
+                                    const char* format) {
+  constexpr size_t kRoom = 128;
+  char* at = Room(kRoom);
+  auto result = std::to_chars(at, at + kRoom, value, form, precision);
   if (result.ec == std::errc()) {
-    append(buffer, static_cast<size_t>(result.ptr - buffer));
-    return;
+    end_ = static_cast<size_t>(result.ptr - out_.data());
+    return *this;
   }
   int needed = std::snprintf(nullptr, 0, format, precision, value);
-  if (needed <= 0) return;
-  std::string wide(static_cast<size_t>(needed) + 1, '\0');
-  std::snprintf(wide.data(), wide.size(), format, precision, value);
-  append(wide.data(), static_cast<size_t>(needed));
+  if (needed <= 0) return *this;
+  at = Room(static_cast<size_t>(needed) + 1);
+  std::snprintf(at, static_cast<size_t>(needed) + 1, format, precision, value);
+  end_ += static_cast<size_t>(needed);
+  return *this;
 }
 
-}  // namespace
-
 LogLineWriter& LogLineWriter::Fixed(double value, int precision) {
-  FloatConversion(value, precision, std::chars_format::fixed, "%.*f",
-                  [this](const char* p, size_t n) { out_.append(p, n); });
-  return *this;
+  return Float(value, precision, std::chars_format::fixed, "%.*f");
 }
 
 LogLineWriter& LogLineWriter::Scientific(double value, int precision) {
-  FloatConversion(value, precision, std::chars_format::scientific, "%.*e",
-                  [this](const char* p, size_t n) { out_.append(p, n); });
-  return *this;
+  return Float(value, precision, std::chars_format::scientific, "%.*e");
 }
 
 LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* params, size_t count) {
@@ -82,13 +75,13 @@ LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* para
   while (*p != '\0') {
     const char* percent = std::strchr(p, '%');
     if (percent == nullptr) {
-      out_.append(p);
+      Text(p);
       break;
     }
-    out_.append(p, static_cast<size_t>(percent - p));
+    Text(p, static_cast<size_t>(percent - p));
     const char* q = percent + 1;
     if (*q == '%') {
-      out_.push_back('%');
+      Char('%');
       p = q + 1;
       continue;
     }
@@ -107,7 +100,7 @@ LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* para
         conversion != 'X') {
       // Not an integer conversion: keep the text rather than guess at an argument.
       size_t span = static_cast<size_t>(q - percent) + (conversion != '\0' ? 1 : 0);
-      out_.append(percent, span);
+      Text(percent, span);
       p = percent + span;
       continue;
     }

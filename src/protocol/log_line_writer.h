@@ -6,35 +6,47 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class LogLineWriter {
  public:
-  // Starts a new line in `out`, keeping its capacity.
-  explicit LogLineWriter(std::string& out) : out_(out) { out_.clear(); }
+  // Starts a new line in `out`, keeping its capacity. The text is written through a
+  // cursor into the string's storage; `out` holds the line once the writer is gone.
+  explicit LogLineWriter(std::string& out) : out_(out), end_(0) {
+    if (out_.size() < kInitialRoom)
+      out_.resize(out_.capacity() > kInitialRoom ? out_.capacity() : kInitialRoom);
+  }
+  ~LogLineWriter() { out_.resize(end_); }
+  LogLineWriter(const LogLineWriter&) = delete;
+  LogLineWriter& operator=(const LogLineWriter&) = delete;
 
   LogLineWriter& Text(const char* text);
   LogLineWriter& Text(const char* text, size_t length) {
-    out_.append(text, length);
+    std::memcpy(Room(length), text, length);
+    end_ += length;
     return *this;
   }
   LogLineWriter& Char(char c) {
-    out_.push_back(c);
+    *Room(1) = c;
+    ++end_;
     return *this;
   }
 
   // "%d" and "%ld".
   LogLineWriter& Int(long long value) {
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, result.ptr);
+    if (value < 0) {
+      char* at = Room(21);
+      *at = '-';
+      end_ += 1 + Digits(at + 1, 0ULL - static_cast<unsigned long long>(value));
+    } else {
+      end_ += Digits(Room(20), static_cast<unsigned long long>(value));
+    }
     return *this;
   }
   // "%u" and "%lu".
   LogLineWriter& Unsigned(unsigned long long value) {
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, result.ptr);
+    end_ += Digits(Room(20), value);
     return *this;
   }
   // "%0<width>d": the sign counts towards the width and the zeros follow it.
@@ -84,9 +96,42 @@ class LogLineWriter {
     return Number(value, false, spec);
   }
   LogLineWriter& Number(unsigned long long magnitude, bool negative, const Spec& spec);
+  LogLineWriter& Float(double value, int precision, std::chars_format form, const char* format);
   void Padding(char c, int count) {
-    if (count > 0) out_.append(static_cast<size_t>(count), c);
+    if (count <= 0) return;
+    std::memset(Room(static_cast<size_t>(count)), c, static_cast<size_t>(count));
+    end_ += static_cast<size_t>(count);
+  }
+  // Writes the decimal digits of `value` at `at`, two at a time from the right.
+  static size_t Digits(char* at, unsigned long long value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    size_t count = 1;
+    for (unsigned long long v = value; v >= 10; v /= 10) ++count;
+    char* p = at + count;
+    while (value >= 100) {
+      const char* pair = kPairs + 2 * (value % 100);
+      value /= 100;
+      *--p = pair[1];
+      *--p = pair[0];
+    }
+    if (value >= 10) {
+      *--p = kPairs[2 * value + 1];
+      *--p = kPairs[2 * value];
+    } else {
+      *--p = static_cast<char>('0' + value);
+    }
+    return count;
+  }
+  // Where `length` more characters go; grows the string when they would not fit.
+  char* Room(size_t length) {
+    if (end_ + length > out_.size()) out_.resize(2 * (end_ + length));
+    return &out_[end_];
   }
 
+  static constexpr size_t kInitialRoom = 256;
   std::string& out_;
+  size_t end_;  // length of the line so far
 };

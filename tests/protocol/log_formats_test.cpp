@@ -555,14 +555,30 @@ TEST(LogLineWriter, IntegerConversionsMatchPrintf) {
   for (long long v : values) {
     long l = static_cast<long>(v);
     unsigned long u = static_cast<unsigned long>(static_cast<uint32_t>(v));
-    LogLineWriter w(out);
-    w.Int(v).Char('|').ZeroPadded(v, 2).Char('|').ZeroPadded(v, 3).Char('|').ZeroPadded(v, 4);
-    w.Char('|').Hex(u, 2, false).Char('|').Hex(u, 2, true).Char('|').HexLeft(u, 8).Char('|');
-    w.Unsigned(u);
+    {
+      LogLineWriter w(out);  // the line is complete once the writer is gone
+      w.Int(v).Char('|').ZeroPadded(v, 2).Char('|').ZeroPadded(v, 3).Char('|').ZeroPadded(v, 4);
+      w.Char('|').Hex(u, 2, false).Char('|').Hex(u, 2, true).Char('|').HexLeft(u, 8).Char('|');
+      w.Unsigned(u);
+    }
     std::snprintf(expected, sizeof expected, "%ld|%02ld|%03ld|%04ld|%02lx|%02lX|%-8lx|%lu", l, l, l,
                   l, u, u, u, u);
     EXPECT_EQ(out, expected) << v;
   }
+}
+
+TEST(LogLineWriter, DecimalDigitsAtEveryLength) {
+  std::string out;
+  for (unsigned long long p = 1; p <= 1000000000000000000ULL; p *= 10) {
+    for (unsigned long long v : {p - 1, p, p + 1, 3 * p + 7}) {
+      LogLineWriter(out).Unsigned(v);
+      ASSERT_EQ(out, std::to_string(v));
+      LogLineWriter(out).Int(-static_cast<long long>(v));
+      ASSERT_EQ(out, std::to_string(-static_cast<long long>(v)));
+    }
+  }
+  LogLineWriter(out).Unsigned(18446744073709551615ULL);
+  EXPECT_EQ(out, "18446744073709551615");
 }
 
 TEST(LogLineWriter, FloatingConversionsMatchPrintf) {
