@@ -125,7 +125,7 @@ Payload RawTrack(int second) {
   r.at46 = 2;
   r.at47 = 100;
   r.at49 = 15;
-  return EncodeRawTrack(r, second % 2 == 0);
+  return EncodeRawTrack(r, second % 8 == 1);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ const std::string kData = CORVANE_TEST_DATA;
 const std::string kLog = std::string(CORVANE_BIN_DIR) + "/corvane-log";
 
 // Runs a shell command; returns its exit code and fills `out` with its stdout.
-int Run(const std::string& command, std::string* out = nullptr) {
+int RunCommand(const std::string& command, std::string* out = nullptr) {
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   std::string text;
@@ -42,7 +42,7 @@ TEST(GoldenLog, DemoCaptureIsWhatTheGeneratorMakes) {
 
 TEST(GoldenLog, DemoCaptureGivesTheExpectedLog) {
   std::string out;
-  ASSERT_EQ(Run(kLog + " --all " + kData + "/demo.bin", &out), 0);
+  ASSERT_EQ(RunCommand(kLog + " --all " + kData + "/demo.bin", &out), 0);
   if (Regenerating()) std::ofstream(kData + "/demo.log", std::ios::binary) << out;
   EXPECT_EQ(out, TempDir::Read(kData + "/demo.log"));
 }
@@ -50,13 +50,13 @@ TEST(GoldenLog, DemoCaptureGivesTheExpectedLog) {
 TEST(GoldenLog, StdinAndOutputFileGiveTheSameLines) {
   TempDir dir;
   std::string expected = TempDir::Read(kData + "/demo.log");
-  ASSERT_EQ(Run(kLog + " --all -o " + dir.File("out.gps") + " - < " + kData + "/demo.bin"), 0);
+  ASSERT_EQ(RunCommand(kLog + " --all -o " + dir.File("out.gps") + " - < " + kData + "/demo.bin"), 0);
   EXPECT_EQ(TempDir::Read(dir.File("out.gps")), expected);
 }
 
 TEST(GoldenLog, HeaderAddsOpeningAndClosingLines) {
   std::string out;
-  ASSERT_EQ(Run(kLog + " --header " + kData + "/demo.bin", &out), 0);
+  ASSERT_EQ(RunCommand(kLog + " --header " + kData + "/demo.bin", &out), 0);
   EXPECT_EQ(out.rfind("Corvane Demo Version 3.30a log file opened ", 0), 0u) << out.substr(0, 80);
   EXPECT_NE(out.find("\nLog file closed "), std::string::npos);
 }
@@ -72,10 +72,12 @@ TEST(GoldenLog, SelectionOptionsChooseTheLines) {
   };
   for (const Case& c : cases) {
     std::string out;
-    ASSERT_EQ(Run(kLog + " " + c.options + " " + kData + "/demo.bin", &out), 0) << c.options;
+    ASSERT_EQ(RunCommand(kLog + " " + c.options + " " + kData + "/demo.bin", &out), 0) << c.options;
     ASSERT_FALSE(out.empty()) << c.options;
     size_t lines = 0;
     for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1, ++lines) {
+      // Free text lines of the receive path are written whatever the selection.
+      if (out.compare(at, 6, "Comm: ") == 0) continue;
       if (std::string(c.mustStartWith) == "Ack: ")
         EXPECT_TRUE(out.compare(at, 5, "Ack: ") == 0 || out.compare(at, 5, "Nak: ") == 0);
       else
@@ -99,14 +101,14 @@ TEST(GoldenLog, UsageErrorsAndUnreadableFiles) {
       {"--help", 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Run(kLog + " " + c.args + " 2>/dev/null >/dev/null"), c.exitCode) << c.args;
+    EXPECT_EQ(RunCommand(kLog + " " + c.args + " 2>/dev/null >/dev/null"), c.exitCode) << c.args;
 }
 
 TEST(GoldenLog, BadCsvLineEndsWithAnError) {
   TempDir dir;
   std::string path = dir.Write("bad.csv", "0,1,2,3,4,5,6\n\n1,1,2,3,4,5,6\n");
   std::string out;
-  EXPECT_EQ(Run(kLog + " --format csv -m 1 " + path + " 2>/dev/null", &out), 1);
+  EXPECT_EQ(RunCommand(kLog + " --format csv -m 1 " + path + " 2>/dev/null", &out), 1);
   EXPECT_EQ(out, "1,1,2,3,4.000,5.000,6.000,0,0.0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
 }
 

@@ -127,7 +127,7 @@ TEST(CsvReplay, FileProblemsGoThroughTheOneShotBox) {
   } cases[] = {
       {"; only\n; comments\n", "Error: Could not read from file.", 0},
       {"0,1,2,3,0,0,0\n\n1,1,2,3,0,0,0\n", "Invalid data encountered.", 1},
-      {"0,1,2,3,0,0,0\n5,2,0\n", "Item counts not equal.", 1},
+      {"0,1,2,3,0,0,0\n6,2,0\n", "Item counts not equal.", 1},
   };
   for (const Case& c : cases) {
     FeedFixture fx;

@@ -30,7 +30,7 @@ TEST(MeasuredFeed, ChoosesItsSourceFromTheSettings) {
   };
   for (const Case& c : cases) {
     FeedFixture fx;
-    std::string path = fx.dir.Write("data", "; nothing\n10,1,2,3,0,0,0\n");
+    std::string path = fx.dir.Write("data", "; nothing\n10,1,2,3,0,0,0\n11,1,2,3,0,0,0\n");
     fx.UseFile(path, c.type);
     fx.profile.WriteInt("Data Sources", "DataSource", c.dataSource);
     fx.profile.WriteInt("Data Sources", "MeasSource", c.measSource);
