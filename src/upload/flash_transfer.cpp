@@ -50,7 +50,9 @@ uint64_t FileSize(std::FILE* file) {
 
 }  // namespace
 
-void FlashTransfer::FileCloser::operator()(std::FILE* f) const { std::fclose(f); }
+void FlashTransfer::FileCloser::operator()(std::FILE* f) const {
+  std::fclose(f);
+}
 
 FlashTransfer::FlashTransfer(SerialPort& port, const Clock& clock, Waiter* waiter)
     : port_(port),
@@ -133,10 +135,10 @@ void FlashTransfer::Run() {
   }
   if (s.updateBoot && !s.secondGeneration) {
     WaitSeconds(3);
-    if (SendFile(bootLoader_.get(), 20,
-                 {"Transmitting boot loader s-records..",
-                  "Finished transmitting boot loader s-records",
-                  "Error.. Incorrect upload of boot loader file", TextLine::kStatus}) !=
+    if (SendFile(
+            bootLoader_.get(), 20,
+            {"Transmitting boot loader s-records..", "Finished transmitting boot loader s-records",
+             "Error.. Incorrect upload of boot loader file", TextLine::kStatus}) !=
         FileResult::kDone) {
       return Finish();
     }

@@ -36,9 +36,9 @@ class FlashTransfer {
   struct Status {
     std::string statusText;
     std::string progressText;
-    bool dirty = false;          // the texts changed since the last snapshot
+    bool dirty = false;  // the texts changed since the last snapshot
     bool stopRequested = false;
-    bool running = false;        // false again once the port and files are closed
+    bool running = false;               // false again once the port and files are closed
     std::vector<std::string> messages;  // message boxes to show, oldest first
   };
 
@@ -55,8 +55,8 @@ class FlashTransfer {
     virtual void Pause(int ms) = 0;
   };
 
-  static constexpr std::array<uint8_t, 12> kFlashUpdateFrame = {
-      0xA0, 0xA2, 0x00, 0x04, 0x94, 0x79, 0x01, 0x08, 0x01, 0x16, 0xB0, 0xB3};
+  static constexpr std::array<uint8_t, 12> kFlashUpdateFrame = {0xA0, 0xA2, 0x00, 0x04, 0x94, 0x79,
+                                                                0x01, 0x08, 0x01, 0x16, 0xB0, 0xB3};
   static constexpr int kUploadBaud = 38400;
   // A reply line keeps at most this many characters; a longer one starts over.
   static constexpr size_t kReplyLineLimit = 300;

@@ -9,7 +9,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsLineBreak(int c) { return c == '\r' || c == '\n'; }
+bool IsLineBreak(int c) {
+  return c == '\r' || c == '\n';
+}
 
 }  // namespace
 

@@ -53,7 +53,7 @@ TEST_F(AwaitReplyTest, ReadsTheVerdictFromTheThreeCharactersBeforeTheLineFeed) {
       {"ok S5\r\n", Reply::kAcknowledged},  // only the end of the line counts
       {"$GPGSV,x\r\n\r\nS5\r\n", Reply::kAcknowledged},
       {"SE\r\nS5\r\n", Reply::kRejected},  // the first verdict wins
-      {"S5\n", Reply::kTimedOut},           // no CR before the LF
+      {"S5\n", Reply::kTimedOut},          // no CR before the LF
       {"S5\r\r\n", Reply::kTimedOut},
       {"S5\r", Reply::kTimedOut},  // no LF yet
       {"S6\r\n", Reply::kTimedOut},

@@ -32,7 +32,8 @@ class FlashTransferTest : public testing::Test {
     bootLoaderLines = srecord_writer::ImageRecords('1', 0x0000, srecord_writer::Pattern(40, 3), 16);
     bootLines = srecord_writer::ImageRecords('2', 0x10000, srecord_writer::Pattern(50, 5), 16);
     loaderLines = srecord_writer::ImageRecords('1', 0x8000, srecord_writer::Pattern(64, 7), 32);
-    targetLines = srecord_writer::ImageRecords('3', 0x20000, srecord_writer::Pattern(200, 9), 24, '7');
+    targetLines =
+        srecord_writer::ImageRecords('3', 0x20000, srecord_writer::Pattern(200, 9), 24, '7');
     loaderBinary = std::string("\x01\x00\x53\xA0\xB3\xFF\x0A\x0D", 8) + std::string(92, 'x');
     settings.portName = pty.PortPath();
     settings.bootLoaderFile = dir.Write("boot_loader.s", srecord_writer::Join(bootLoaderLines));
@@ -211,7 +212,8 @@ TEST_F(FlashTransferTest, RejectedRecordEndsTheTransferThere) {
     return std::string(SRecordChecksumValid(record) ? "S5\r\n" : "SE\r\n");
   };
   Run(script);
-  EXPECT_EQ(receiver.records, std::vector<std::string>(targetLines.begin(), targetLines.begin() + 4));
+  EXPECT_EQ(receiver.records,
+            std::vector<std::string>(targetLines.begin(), targetLines.begin() + 4));
   EXPECT_EQ(messages, (std::vector<std::string>{kBadTransfer, kTargetFailed}));
   ExpectIdle(final);
 }
@@ -225,7 +227,7 @@ TEST_F(FlashTransferTest, SilentReceiverTimesOutTheBootLoaderAfterTwentySeconds)
   Run(script);
   EXPECT_EQ(receiver.records, std::vector<std::string>{bootLoaderLines[0]});
   EXPECT_EQ(messages, (std::vector<std::string>{"Error.. Timeout in receiving from UART",
-                                                 "Error.. Incorrect upload of boot loader file"}));
+                                                "Error.. Incorrect upload of boot loader file"}));
   // Three seconds before the boot loader, then more than twenty for its first record.
   const uint64_t elapsed = clock.nowMs - start;
   EXPECT_GT(elapsed, 23000u);
@@ -266,8 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FlashReplyCase{"Acknowledged", "S5\r\n", {kFinished}, "Flash Update acknowledged"},
         FlashReplyCase{"Silent", "", {kFinished}, "Flash Update not acknowledged"},
-        FlashReplyCase{
-            "Rejected", "SE\r\n", {kBadTransfer, "Error.. Flash Update not acknowledged"}, nullptr}),
+        FlashReplyCase{"Rejected",
+                       "SE\r\n",
+                       {kBadTransfer, "Error.. Flash Update not acknowledged"},
+                       nullptr}),
     [](const testing::TestParamInfo<FlashReplyCase>& info) { return info.param.name; });
 
 TEST_F(FlashTransferTest, StopRequestEndsAfterTheRecordInFlightWithoutAMessage) {
@@ -283,7 +287,8 @@ TEST_F(FlashTransferTest, StopRequestEndsAfterTheRecordInFlightWithoutAMessage) 
   };
   Run(script);
   EXPECT_TRUE(stopSeen);
-  EXPECT_EQ(receiver.records, std::vector<std::string>(targetLines.begin(), targetLines.begin() + 4));
+  EXPECT_EQ(receiver.records,
+            std::vector<std::string>(targetLines.begin(), targetLines.begin() + 4));
   EXPECT_TRUE(messages.empty());
   ExpectIdle(final);
   EXPECT_TRUE(final.dirty);
@@ -302,8 +307,8 @@ TEST_F(FlashTransferTest, StopRequestInterruptsTheBinaryLoader) {
 
 TEST_F(FlashTransferTest, LfOnlyFileFailsBeforeAnythingIsSent) {
   TargetOnly();
-  settings.targetFile = dir.Write(
-      "lf.s3", srecord_writer::Join(srecord_writer::ImageRecords('3', 0, {1, 2, 3}, 16, '7', "\n")));
+  settings.targetFile = dir.Write("lf.s3", srecord_writer::Join(srecord_writer::ImageRecords(
+                                               '3', 0, {1, 2, 3}, 16, '7', "\n")));
   Run(NoFlash());
   EXPECT_TRUE(receiver.records.empty());
   EXPECT_EQ(port.writeSizes.size(), 0u);
@@ -356,17 +361,29 @@ const char kCannotReceive[] = "Error.. Cannot receive from UART";
 INSTANTIATE_TEST_SUITE_P(
     Faults, FlashTransferFaultTest,
     testing::Values(
-        FaultCase{"FlashWrite", Fault::kWriteFails, 0, false,
-                  {"Error.. Flash Update not acknowledged"}},
-        FaultCase{"SetBaud", Fault::kSetBaud, 0, true,
+        FaultCase{
+            "FlashWrite", Fault::kWriteFails, 0, false, {"Error.. Flash Update not acknowledged"}},
+        FaultCase{"SetBaud",
+                  Fault::kSetBaud,
+                  0,
+                  true,
                   {"Error.. Cannot change UART baud rate to 38400 for uploading"}},
         FaultCase{"RecordWrite", Fault::kWriteFails, 1, true, {kCannotTransmit, kTargetFailed}},
-        FaultCase{"ShortRecordWrite", Fault::kWriteShort, 2, true,
+        FaultCase{"ShortRecordWrite",
+                  Fault::kWriteShort,
+                  2,
+                  true,
                   {"Error.. Incorrect transmission to UART", kTargetFailed}},
-        FaultCase{"BinaryLoaderByte", Fault::kWriteFails, 5, false,
+        FaultCase{"BinaryLoaderByte",
+                  Fault::kWriteFails,
+                  5,
+                  false,
                   {kCannotTransmit, "Error.. Incorrect upload of target loader file"}},
         FaultCase{"ReplyWaiting", Fault::kWaitingFails, 0, true, {kCannotReceive, kTargetFailed}},
-        FaultCase{"ReplyTooLong", Fault::kReadTooMuch, 0, true,
+        FaultCase{"ReplyTooLong",
+                  Fault::kReadTooMuch,
+                  0,
+                  true,
                   {"Error.. Incorrect reception from UART", kTargetFailed}}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 

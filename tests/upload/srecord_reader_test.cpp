@@ -158,16 +158,16 @@ TEST(SRecordChecksumTest, AcceptsGeneratedRecordsOfEveryType) {
 
 TEST(SRecordChecksumTest, RefusesDamagedRecords) {
   const char* cases[] = {
-      "S9030000FD\r\n",    // checksum off by one
-      "S9030001FC\r\n",    // address changed
-      "S9040000FC\r\n",    // count says one byte more
-      "S9020000FC\r\n",    // count says one byte less
-      "S90300G0FC\r\n",    // not hexadecimal
-      "S9030000FC0\r\n",   // odd number of digits
-      "X9030000FC\r\n",    // no S
-      "S900FF",            // count of zero leaves no room for a checksum
-      "S9",                // nothing after the type
-      "",                  //
+      "S9030000FD\r\n",      // checksum off by one
+      "S9030001FC\r\n",      // address changed
+      "S9040000FC\r\n",      // count says one byte more
+      "S9020000FC\r\n",      // count says one byte less
+      "S90300G0FC\r\n",      // not hexadecimal
+      "S9030000FC0\r\n",     // odd number of digits
+      "X9030000FC\r\n",      // no S
+      "S900FF",              // count of zero leaves no room for a checksum
+      "S9",                  // nothing after the type
+      "",                    //
       "S9030000FC\r\n\r\n",  // a second line end
   };
   for (const char* c : cases) EXPECT_FALSE(SRecordChecksumValid(c)) << c;

@@ -26,7 +26,7 @@ class WatchedPort : public SerialPort {
   enum class Fault { kNone, kSetBaud, kWriteFails, kWriteShort, kWaitingFails, kReadTooMuch };
 
   Fault fault = Fault::kNone;
-  int faultAtWrite = 0;  // which Write call (0-based) a write fault hits
+  int faultAtWrite = 0;    // which Write call (0-based) a write fault hits
   std::vector<int> bauds;  // Open and SetBaud, in order
   std::vector<size_t> writeSizes;
   std::atomic<uint64_t> written{0};
@@ -99,8 +99,9 @@ class ScriptedReceiver {
     records.clear();
     speedAtFirstRecord = -1;
     pending_.clear();
-    phase_ = script_.flashFrame ? Phase::kFlash
-                                : script_.binaryLength >= 0 ? Phase::kBinary : Phase::kRecords;
+    phase_ = script_.flashFrame          ? Phase::kFlash
+             : script_.binaryLength >= 0 ? Phase::kBinary
+                                         : Phase::kRecords;
     thread_ = std::thread(&ScriptedReceiver::Loop, this);
   }
   // Reads whatever is still on its way, then ends.
