@@ -1,0 +1,58 @@
+#include "views/geodesy.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSemiMajorAxis = 6378137.0;
+constexpr double kEccentricitySquared = 0.0066943799901413165;
+// (1 - e^2) / e^2 as the displays have always used it.
+constexpr double kPolarRatio = 148.3790315865966;
+constexpr double kHalfPi = 1.5707963267948966;
+
+}  // namespace
+
+GeodeticPosition EcefToGeodetic(double x, double y, double z) {
+  const double a2 = kSemiMajorAxis * kSemiMajorAxis;
+  const double e2 = kEccentricitySquared;
+  const double e4 = e2 * e2;
+  const double c = z * z / a2;
+  const double d = c * (1.0 - e2);
+  const double p2 = x * x + y * y;
+  const double l = p2 / a2;
+  const double m = l + d - e4;
+
+  double t = e2;
+  for (int step = 0; step < 3; ++step) {
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double f = d * t3 * t + 2.0 * d * t3 + m * t2 - 2.0 * e4 * t - e4;
+    const double slope = 4.0 * d * t3 + 6.0 * d * t2 + 2.0 * m * t - 2.0 * e4;
+    t = t - f / slope;
+  }
+
+  GeodeticPosition position;
+  if (x != 0.0 || y != 0.0) {
+    position.latitude = std::atan2(z * (1.0 + t), std::sqrt(p2));
+    position.longitude = std::atan2(y, x);
+  } else {
+    position.latitude = z >= 0.0 ? kHalfPi : -kHalfPi;
+    position.longitude = 0.0;
+  }
+  const double onePlusT = 1.0 + t;
+  position.height =
+      kSemiMajorAxis * (1.0 - t * kPolarRatio) * std::sqrt(c + l / (onePlusT * onePlusT));
+  return position;
+}
+
+NedMatrix NedRotation(double latitude, double longitude) {
+  const double sinPhi = std::sin(latitude);
+  const double cosPhi = std::cos(latitude);
+  const double sinLambda = std::sin(longitude);
+  const double cosLambda = std::cos(longitude);
+  return NedMatrix{{
+      {-sinPhi * cosLambda, -sinPhi * sinLambda, cosPhi},
+      {-sinLambda, cosLambda, 0.0},
+      {-cosPhi * cosLambda, -cosPhi * sinLambda, -sinPhi},
+  }};
+}

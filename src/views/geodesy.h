@@ -1,0 +1,23 @@
+// Geodesy shared by the navigation, tracking and map views: ECEF to WGS-84 geodetic
+// coordinates and the rotation of ECEF vectors into north, east and down.
+#pragma once
+
+#include <array>
+
+// Radians to degrees, with the digits the displays were built with.
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+struct GeodeticPosition {
+  double latitude;   // radians
+  double longitude;  // radians
+  double height;     // metres above the ellipsoid
+};
+
+// ECEF metres to WGS-84 latitude, longitude and height. Three Newton steps on the
+// quartic in the latitude parameter; enough near the earth's surface.
+GeodeticPosition EcefToGeodetic(double x, double y, double z);
+
+// Rows turn an ECEF vector into its north, east and down components at the given
+// latitude and longitude (radians).
+using NedMatrix = std::array<std::array<double, 3>, 3>;
+NedMatrix NedRotation(double latitude, double longitude);
