@@ -313,9 +313,10 @@ FlashTransfer::Reply FlashTransfer::AwaitReply(int timeoutSeconds) {
       Show(kCannotReceiveFromUart);
       return Reply::kFailed;
     }
+    int got = 0;
     if (waiting > 0) {
       uint8_t byte = 0;
-      const int got = port_.Read(&byte, 1);
+      got = port_.Read(&byte, 1);
       if (got < 0) {
         Show(kCannotReceiveFromUart);
         return Reply::kFailed;
@@ -342,7 +343,7 @@ FlashTransfer::Reply FlashTransfer::AwaitReply(int timeoutSeconds) {
     }
     const uint64_t elapsed = clock_.NowMs() - start;
     if (elapsed > limit) return Reply::kTimedOut;
-    if (waiting == 0) {
+    if (got == 0) {
       waiter_.WaitForInput(port_,
                            static_cast<int>(std::min<uint64_t>(kReadSliceMs, limit - elapsed + 1)));
     }
