@@ -22,8 +22,7 @@ CUart::~CUart() {
   ClosePort();
 }
 
-std::string CUart::OpenPort(CByteSink* sink, const std::string& name,
-                            const std::string& baudText) {
+std::string CUart::OpenPort(CByteSink* sink, const std::string& name, const std::string& baudText) {
   sink_ = sink;
   portName = name;
   baud = LeadingInteger(baudText);

@@ -272,8 +272,7 @@ TEST(SerialSourceFirstMessage, NothingIsPolledWithoutDetectionOrForTheTrueFeed) 
   {
     SerialFixture fx;
     CTrueFeed truth(fx.core->context);
-    CSerialSource source(&truth, fx.core->context, fx.link, "19200",
-                         fx.core->truthSerialReceiver);
+    CSerialSource source(&truth, fx.core->context, fx.link, "19200", fx.core->truthSerialReceiver);
     ASSERT_EQ(source.Open(kModePulled, ""), 1);
     ASSERT_EQ(fx.core->state.RxSoftwareGeneration, -1);
     ASSERT_TRUE(fx.pty.Write(Frame(Navigation(1))));
