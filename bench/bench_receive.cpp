@@ -58,8 +58,8 @@ void BM_ReceiveAndDispatch(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(capture.size()));
-  state.counters["messages"] = benchmark::Counter(static_cast<double>(sink.messages),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["messages"] =
+      benchmark::Counter(static_cast<double>(sink.messages), benchmark::Counter::kIsRate);
 }
 
 // 4096: a serial read; 1000: a file replay piece.

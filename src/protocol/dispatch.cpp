@@ -13,8 +13,8 @@ constexpr MessageId kTextType = 255;
 
 }  // namespace
 
-int DispatchBinary(MessageRecord& record, const uint8_t* payload, int length,
-                   OkToSendTarget* port, ProgramState& state, ReceiveHooks& hooks) {
+int DispatchBinary(MessageRecord& record, const uint8_t* payload, int length, OkToSendTarget* port,
+                   ProgramState& state, ReceiveHooks& hooks) {
   if (payload == nullptr || length <= 0 || length > kMaxPayload) return 0;
   record.ClearCurrent();
   record.type = payload[0];

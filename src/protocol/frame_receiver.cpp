@@ -12,7 +12,9 @@ constexpr uint8_t kLineStart = '$';
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kLF = 0x0A;
 
-bool Printable(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+bool Printable(uint8_t b) {
+  return b >= 0x20 && b <= 0x7E;
+}
 
 }  // namespace
 

@@ -14,7 +14,9 @@ namespace {
 void Navigation(const uint8_t* p, int n, DecodeContext& c) {
   DecodeNavigation(p, n, c.record.navigation);
 }
-void Tracker(const uint8_t* p, int n, DecodeContext& c) { DecodeTracker(p, n, c.record.tracker); }
+void Tracker(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeTracker(p, n, c.record.tracker);
+}
 void CompactTracker(const uint8_t* p, int n, DecodeContext& c) {
   DecodeCompactTracker(p, n, c.record.tracker);
 }
@@ -34,9 +36,15 @@ void Subframe(const uint8_t* p, int n, DecodeContext& c) {
 void Throughput(const uint8_t* p, int n, DecodeContext& c) {
   DecodeThroughput(p, n, c.record.throughput);
 }
-void Error(const uint8_t* p, int n, DecodeContext& c) { DecodeError(p, n, c.record.error); }
-void Ack(const uint8_t* p, int n, DecodeContext& c) { DecodeAck(p, n, c.record.ack); }
-void Nak(const uint8_t* p, int n, DecodeContext& c) { DecodeAck(p, n, c.record.nak); }
+void Error(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeError(p, n, c.record.error);
+}
+void Ack(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeAck(p, n, c.record.ack);
+}
+void Nak(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeAck(p, n, c.record.nak);
+}
 void VisibleList(const uint8_t* p, int n, DecodeContext& c) {
   DecodeVisibleList(p, n, c.record.visibleList);
 }
@@ -48,7 +56,9 @@ void Ephemeris(const uint8_t* p, int n, DecodeContext& c) {
   DecodeEphemeris(p, n, c.record.ephemeris);
   CollectEphemeris(c.record.ephemeris, c.state, c.hooks);
 }
-void RawDgps(const uint8_t* p, int n, DecodeContext& c) { DecodeRawDgps(p, n, c.record.rawDgps); }
+void RawDgps(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeRawDgps(p, n, c.record.rawDgps);
+}
 void OkToSend(const uint8_t* p, int n, DecodeContext& c) {
   DecodeOkToSend(p, n, c.record.okToSend);
   if (c.port != nullptr) c.port->SetOkToSend(c.record.okToSend.flag);
@@ -75,10 +85,18 @@ void RxMgrParams(const uint8_t* p, int n, DecodeContext& c) {
 void DgpsStatus(const uint8_t* p, int n, DecodeContext& c) {
   DecodeDgpsStatus(p, n, c.record.dgpsStatus);
 }
-void Dev28(const uint8_t* p, int n, DecodeContext& c) { DecodeDev28(p, n, c.record.dev28); }
-void Dev29(const uint8_t* p, int n, DecodeContext& c) { DecodeDev29(p, n, c.record.dev29); }
-void Dev30(const uint8_t* p, int n, DecodeContext& c) { DecodeDev30(p, n, c.record.dev30); }
-void Dev31(const uint8_t* p, int n, DecodeContext& c) { DecodeDev31(p, n, c.record.dev31); }
+void Dev28(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeDev28(p, n, c.record.dev28);
+}
+void Dev29(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeDev29(p, n, c.record.dev29);
+}
+void Dev30(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeDev30(p, n, c.record.dev30);
+}
+void Dev31(const uint8_t* p, int n, DecodeContext& c) {
+  DecodeDev31(p, n, c.record.dev31);
+}
 
 void BinaryText(const uint8_t* p, int n, DecodeContext& c) {
   int text = n - 1;
@@ -172,15 +190,14 @@ constexpr const char* LogNameAt(int id) {
 }
 
 constexpr const char* kLinkConditionNames[] = {
-    "MID_BufferFull",       "MID_ParityError",         "MID_RcvFullError",
-    "MID_RcvOverrunError",  "MID_FrameError",          "MID_BreakInterrupt",
-    "MID_BufferTerminated", "MID_TransportDataError",  "MID_CheckSumError",
-    "MID_LengthError",      "MID_MessageTypeError",
+    "MID_BufferFull",    "MID_ParityError",    "MID_RcvFullError",     "MID_RcvOverrunError",
+    "MID_FrameError",    "MID_BreakInterrupt", "MID_BufferTerminated", "MID_TransportDataError",
+    "MID_CheckSumError", "MID_LengthError",    "MID_MessageTypeError",
 };
 constexpr int kFirstLinkCondition = 257;
 
-constexpr MessageId kListable[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                   14, 15, 17, 19, 23, 28, 29, 30, 31, 255};
+constexpr MessageId kListable[] = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                   13, 14, 15, 17, 19, 23, 28, 29, 30, 31, 255};
 
 constexpr bool IsListable(int id) {
   for (MessageId listed : kListable) {
@@ -193,7 +210,7 @@ constexpr bool IsListable(int id) {
 
 // Spelt out sixteen at a time so the table is constant-initialised from the rows.
 #define CORVANE_LOG_NAMES4(b) LogNameAt(b), LogNameAt(b + 1), LogNameAt(b + 2), LogNameAt(b + 3)
-#define CORVANE_LOG_NAMES16(b)                                                  \
+#define CORVANE_LOG_NAMES16(b)                                                 \
   CORVANE_LOG_NAMES4(b), CORVANE_LOG_NAMES4(b + 4), CORVANE_LOG_NAMES4(b + 8), \
       CORVANE_LOG_NAMES4(b + 12)
 
@@ -273,7 +290,9 @@ const char* ErrorFormatFor(int code) {
   }
 }
 
-bool LogListable(MessageId id) { return IsListable(id); }
+bool LogListable(MessageId id) {
+  return IsListable(id);
+}
 
 LogFormatter LogFormatterFor(MessageId type) {
   const CatalogueRow* row = FindMessage(type);

@@ -21,11 +21,11 @@ using MessageDecoder = void (*)(const uint8_t* payload, int length, DecodeContex
 
 struct CatalogueRow {
   MessageId id;
-  bool fromReceiver;        // accepted by the receive dispatch
-  const char* name;         // MessageIdName text, or null
-  const char* logName;      // LogMessageNames entry, or null
-  MessageDecoder decode;    // null: accepted and ignored (or a command)
-  LogFormatter format;      // null: never logged
+  bool fromReceiver;      // accepted by the receive dispatch
+  const char* name;       // MessageIdName text, or null
+  const char* logName;    // LogMessageNames entry, or null
+  MessageDecoder decode;  // null: accepted and ignored (or a command)
+  LogFormatter format;    // null: never logged
 };
 
 // The row of `id`, or null when the identifier is not in the catalogue.

@@ -14,10 +14,9 @@ constexpr uint8_t kMode2EditedByUi = 0x08;
 
 void AppendFixType(uint8_t Mode1, uint8_t Mode2, int generation, std::string& text) {
   if (generation == 2) {
-    static constexpr const char* kFix[] = {"NoNav", "1SV", "2SV", "3SV",
+    static constexpr const char* kFix[] = {"NoNav", "1SV",  "2SV",  "3SV",
                                            "3D",    "LS2D", "LS3D", "DR"};
-    static constexpr const char* kAltitudeHold[] = {"", "(AltFilter)", "(AltUser)",
-                                                    "(AltForced)"};
+    static constexpr const char* kAltitudeHold[] = {"", "(AltFilter)", "(AltUser)", "(AltForced)"};
     text += kFix[Mode1 & 0x07];
     text += kAltitudeHold[(Mode1 >> 4) & 0x03];
     return;
@@ -70,8 +69,8 @@ const char* ValidationText(uint8_t Mode2) {
 
 bool IsUsedInFix(const NavigationSection& section, int satellite) {
   if (satellite == 0) return false;  // 0 marks an empty slot, not a satellite
-  const int used = section.satellitesInFix < kFixSatellites ? section.satellitesInFix
-                                                              : kFixSatellites;
+  const int used =
+      section.satellitesInFix < kFixSatellites ? section.satellitesInFix : kFixSatellites;
   for (int i = 0; i < used; ++i) {
     if (section.satellites[i] == satellite) return true;
   }

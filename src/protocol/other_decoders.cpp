@@ -89,8 +89,7 @@ void CollectAlmanac(const AlmanacSection& almanac, ProgramState& state, ReceiveH
   }
 }
 
-void CollectEphemeris(const EphemerisSection& ephemeris, ProgramState& state,
-                      ReceiveHooks& hooks) {
+void CollectEphemeris(const EphemerisSection& ephemeris, ProgramState& state, ReceiveHooks& hooks) {
   const int satellite = ephemeris.satellite;
   if (satellite < 1 || satellite > kCollectionSatellites) {
     hooks.LogText(kInvalidEphemerisText);

@@ -31,7 +31,6 @@ int GenerationFromVersion(const SoftwareVersionSection& version);
 // Almanac and ephemeris polls answer with satellites 1 to 32 in order: satellite 1
 // starts a fresh table, satellite 32 completes it.
 void CollectAlmanac(const AlmanacSection& almanac, ProgramState& state, ReceiveHooks& hooks);
-void CollectEphemeris(const EphemerisSection& ephemeris, ProgramState& state,
-                      ReceiveHooks& hooks);
+void CollectEphemeris(const EphemerisSection& ephemeris, ProgramState& state, ReceiveHooks& hooks);
 
 extern const char kInvalidEphemerisText[];

@@ -41,7 +41,9 @@ class PayloadWriter {
   Payload bytes_;
 };
 
-int Limited(int value, int limit) { return value < limit ? value : limit; }
+int Limited(int value, int limit) {
+  return value < limit ? value : limit;
+}
 
 }  // namespace
 
@@ -163,8 +165,12 @@ Payload EncodeError(const ErrorSection& s) {
   return w.Take();
 }
 
-Payload EncodeAck(uint8_t commandId) { return {11, commandId}; }
-Payload EncodeNak(uint8_t commandId) { return {12, commandId}; }
+Payload EncodeAck(uint8_t commandId) {
+  return {11, commandId};
+}
+Payload EncodeNak(uint8_t commandId) {
+  return {12, commandId};
+}
 
 Payload EncodeVisibleList(const VisibleListSection& s) {
   const int count = Limited(s.count, kVisibleListEntries);
@@ -200,7 +206,9 @@ Payload EncodeRawDgps(const std::vector<uint8_t>& data) {
   return w.Take();
 }
 
-Payload EncodeOkToSend(uint8_t flag) { return {18, flag}; }
+Payload EncodeOkToSend(uint8_t flag) {
+  return {18, flag};
+}
 
 Payload EncodeRxMgrShort(const RxMgrShortSection& s) {
   PayloadWriter w(19, 24);

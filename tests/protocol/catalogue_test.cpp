@@ -1,8 +1,8 @@
-#include "protocol/message_catalogue.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "protocol/message_catalogue.h"
 
 namespace {
 

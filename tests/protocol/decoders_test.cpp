@@ -14,19 +14,20 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int Len(const Bytes& b) { return static_cast<int>(b.size()); }
+int Len(const Bytes& b) {
+  return static_cast<int>(b.size());
+}
 
 Bytes NavigationPayload(size_t length) {
-  Bytes p = {2,
-             0xFF, 0xD6, 0xCD, 0x20,  // X = -2700000
-             0x00, 0x41, 0x9C, 0xE0,  // Y = 4300000
-             0x00, 0x3A, 0xBF, 0x10,  // Z = 3850000
-             0xFF, 0xF7,              // vx = -9
-             0x00, 0x10,              // vy = 16
-             0x80, 0x00,              // vz = -32768
-             0x84, 0x05, 0x0A,        // Mode1, HDOP, Mode2
-             0x04, 0xD2,              // week 1234
-             0x02, 0x25, 0x50, 0xFF,  // tow 35999999
+  Bytes p = {2,    0xFF, 0xD6, 0xCD, 0x20,  // X = -2700000
+             0x00, 0x41, 0x9C, 0xE0,        // Y = 4300000
+             0x00, 0x3A, 0xBF, 0x10,        // Z = 3850000
+             0xFF, 0xF7,                    // vx = -9
+             0x00, 0x10,                    // vy = 16
+             0x80, 0x00,                    // vz = -32768
+             0x84, 0x05, 0x0A,              // Mode1, HDOP, Mode2
+             0x04, 0xD2,                    // week 1234
+             0x02, 0x25, 0x50, 0xFF,        // tow 35999999
              9};
   for (uint8_t sv = 1; p.size() < length; ++sv) p.push_back(sv);
   p.resize(length);
@@ -77,7 +78,9 @@ TEST(NavigationDecoder, SatelliteListFollowsThePayloadLength) {
   EXPECT_EQ(s.satellitesInFix, 0);
 }
 
-Bytes TrackerHeader(uint8_t count) { return {4, 0x04, 0xD2, 0x00, 0x00, 0x01, 0x00, count}; }
+Bytes TrackerHeader(uint8_t count) {
+  return {4, 0x04, 0xD2, 0x00, 0x00, 0x01, 0x00, count};
+}
 
 Bytes TrackerBlock(uint8_t sv, std::initializer_list<uint8_t> cno) {
   Bytes b = {sv, 100, 60, 0xBF, 0x01};
@@ -296,7 +299,9 @@ TEST(RawDgpsDecoder, LargestPayload) {
 }
 
 TEST(SoftwareVersionDecoder, TwentyCharactersZeroPadded) {
-  std::string text = "\x06" "231.000.000-GSW2-2.05.024";
+  std::string text =
+      "\x06"
+      "231.000.000-GSW2-2.05.024";
   SoftwareVersionSection s;
   DecodeSoftwareVersion(reinterpret_cast<const uint8_t*>(text.data()),
                         static_cast<int>(text.size()), s);
@@ -335,8 +340,8 @@ TEST(DevelopmentDecoders, DoublesTravelLowWordFirstAndFloatsAsSingles) {
 }
 
 TEST(DgpsStatusDecoder, SatellitesAndCorrectionsAreSeparated) {
-  Bytes p = {27, 2, 0x00, 0x04, 0x93, 0xE0, 200, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x20,
-             0xFF, 0xFE};
+  Bytes p = {27,   2,    0x00, 0x04, 0x93, 0xE0, 200,  0x05,
+             0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x20, 0xFF, 0xFE};
   for (uint8_t i = 1; i <= 12; ++i) p.insert(p.end(), {i, 0xFF, static_cast<uint8_t>(256 - i)});
   ASSERT_EQ(p.size(), 52u);
   DgpsStatusSection s;

@@ -97,22 +97,19 @@ TEST_P(DispatchSection, FillsOnlyItsSectionAndTheNextMessageClearsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllReceived, DispatchSection,
-    ::testing::Values(SectionCase{1, 2, "navigation"}, SectionCase{2, 2, "navigation"},
-                      SectionCase{3, 2, "tracker"}, SectionCase{4, 2, "tracker"},
-                      SectionCase{5, 2, "rawTrack"}, SectionCase{6, 2, "softwareVersion"},
-                      SectionCase{7, 2, "clockStatus"}, SectionCase{8, 2, "subframe"},
-                      SectionCase{9, 2, "throughput"}, SectionCase{10, 2, "error"},
-                      SectionCase{11, 2, "ack"}, SectionCase{12, 2, "nak"},
-                      SectionCase{13, 2, "visibleList"}, SectionCase{14, 2, "almanac"},
-                      SectionCase{15, 2, "ephemeris"}, SectionCase{16, 2, ""},
-                      SectionCase{17, 2, "rawDgps"}, SectionCase{18, 2, "okToSend"},
-                      SectionCase{19, 1, "rxMgrLong"}, SectionCase{19, 2, "rxMgrLong"},
-                      SectionCase{19, 0, ""}, SectionCase{23, 2, "tracker"},
-                      SectionCase{27, 2, "dgpsStatus"}, SectionCase{28, 2, "dev28"},
-                      SectionCase{29, 2, "dev29"}, SectionCase{30, 2, "dev30"},
-                      SectionCase{31, 2, "dev31"}, SectionCase{32, 2, ""},
-                      SectionCase{33, 2, ""}, SectionCase{35, 2, ""},
-                      SectionCase{255, 2, ""}),
+    ::testing::Values(
+        SectionCase{1, 2, "navigation"}, SectionCase{2, 2, "navigation"},
+        SectionCase{3, 2, "tracker"}, SectionCase{4, 2, "tracker"}, SectionCase{5, 2, "rawTrack"},
+        SectionCase{6, 2, "softwareVersion"}, SectionCase{7, 2, "clockStatus"},
+        SectionCase{8, 2, "subframe"}, SectionCase{9, 2, "throughput"}, SectionCase{10, 2, "error"},
+        SectionCase{11, 2, "ack"}, SectionCase{12, 2, "nak"}, SectionCase{13, 2, "visibleList"},
+        SectionCase{14, 2, "almanac"}, SectionCase{15, 2, "ephemeris"}, SectionCase{16, 2, ""},
+        SectionCase{17, 2, "rawDgps"}, SectionCase{18, 2, "okToSend"},
+        SectionCase{19, 1, "rxMgrLong"}, SectionCase{19, 2, "rxMgrLong"}, SectionCase{19, 0, ""},
+        SectionCase{23, 2, "tracker"}, SectionCase{27, 2, "dgpsStatus"},
+        SectionCase{28, 2, "dev28"}, SectionCase{29, 2, "dev29"}, SectionCase{30, 2, "dev30"},
+        SectionCase{31, 2, "dev31"}, SectionCase{32, 2, ""}, SectionCase{33, 2, ""},
+        SectionCase{35, 2, ""}, SectionCase{255, 2, ""}),
     [](const auto& info) {
       return "Id" + std::to_string(info.param.id) + "Gen" + std::to_string(info.param.generation);
     });
@@ -128,8 +125,7 @@ TEST_F(DispatchTest, ShortRxMgrFormClearsToo) {
 TEST_F(DispatchTest, UnknownIdentifiersAreReported) {
   for (int id : {0, 20, 22, 24, 26, 34, 36, 128, 132, 254}) {
     RecordingHooks fresh;
-    DispatchBinary(record, Bytes{static_cast<uint8_t>(id), 1, 2}.data(), 3, nullptr, state,
-                   fresh);
+    DispatchBinary(record, Bytes{static_cast<uint8_t>(id), 1, 2}.data(), 3, nullptr, state, fresh);
     EXPECT_EQ(record.type, id);
     ASSERT_EQ(fresh.logText.size(), 1u) << id;
     EXPECT_EQ(fresh.logText[0], "Comm: Received Unknown Message Type\n");
@@ -240,12 +236,9 @@ TEST_P(DispatchRxMgr, GenerationChoosesTheForm) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DispatchRxMgr,
                          ::testing::Values(RxMgrCase{1, 24, "short", 1},
-                                           RxMgrCase{1, 65, "long", 2},
-                                           RxMgrCase{1, 45, "long", 0},
-                                           RxMgrCase{2, 65, "long", 2},
-                                           RxMgrCase{2, 24, "long", 2},
-                                           RxMgrCase{0, 65, "", 0},
-                                           RxMgrCase{-1, 24, "", -1}));
+                                           RxMgrCase{1, 65, "long", 2}, RxMgrCase{1, 45, "long", 0},
+                                           RxMgrCase{2, 65, "long", 2}, RxMgrCase{2, 24, "long", 2},
+                                           RxMgrCase{0, 65, "", 0}, RxMgrCase{-1, 24, "", -1}));
 
 TEST_F(DispatchTest, OkToSendReachesThePort) {
   RecordingOkToSend port;

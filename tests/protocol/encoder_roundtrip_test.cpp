@@ -1,8 +1,6 @@
 // The receiver-side encoders against the decoders: a payload of random bytes in each
 // message's layout is dispatched, and encoding the decoded section must give back the
 // very same bytes.
-#include "protocol/receiver_message_encoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "protocol/dispatch.h"
+#include "protocol/receiver_message_encoder.h"
 #include "support/recording_hooks.h"
 
 namespace {

@@ -12,7 +12,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -53,7 +55,8 @@ TEST_F(FrameReceiverTest, EveryTwoWaySplitDeliversTheSameEvents) {
 }
 
 TEST_F(FrameReceiverTest, ByteByByteDeliversTheSameEvents) {
-  const Bytes stream = Cat({FrameBytes({0x07, 1, 2, 3}), Text("$AB\r\n"), FrameBytes({0x0B, 0x84})});
+  const Bytes stream =
+      Cat({FrameBytes({0x07, 1, 2, 3}), Text("$AB\r\n"), FrameBytes({0x0B, 0x84})});
   for (uint8_t b : stream) receiver.Receive(&b, 1, sink);
   EXPECT_EQ(sink.events, "FLF");
   EXPECT_EQ(sink.chunks, static_cast<int>(stream.size()));
@@ -107,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
     Lengths, FrameReceiverBadLength,
     ::testing::Values(
         BadLengthCase{"Zero", Cat({{0xA0, 0xA2, 0x00, 0x00, 0x00, 0x00, 0xB0, 0xB3}}), ""},
-        BadLengthCase{"ZeroThenFrame",
-                      Cat({{0xA0, 0xA2, 0x00, 0x00}, FrameBytes({0x84, 0x00})}), "F"},
+        BadLengthCase{"ZeroThenFrame", Cat({{0xA0, 0xA2, 0x00, 0x00}, FrameBytes({0x84, 0x00})}),
+                      "F"},
         BadLengthCase{"TwoHundredFiftySix", Cat({Frame256(), FrameBytes({0x84, 0x00})}), "F"},
         BadLengthCase{"LowByteStartsLine", Cat({{0xA0, 0xA2, 0x01, '$'}, Text("AB\r\n")}), "L"},
-        BadLengthCase{"LowByteStartsFrame",
-                      Cat({{0xA0, 0xA2, 0x01}, FrameBytes({0x84, 0x00})}), "F"}),
+        BadLengthCase{"LowByteStartsFrame", Cat({{0xA0, 0xA2, 0x01}, FrameBytes({0x84, 0x00})}),
+                      "F"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameReceiverTest, LongestFrameWithFullSixteenBitChecksum) {
@@ -210,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OneTooLong", "$" + std::string(252, 'a') + "\r\n", false},
         LineCase{"Tab", "$GP\tGLL\r\n", false}, LineCase{"Delete", "$GP\x7FGLL\r\n", false},
         LineCase{"HighByte", "$GP\xC3GLL\r\n", false},
-        LineCase{"CrWithoutLf", "$GPGLL\rX\n", false},
-        LineCase{"LfWithoutCr", "$GPGLL\n", false},
+        LineCase{"CrWithoutLf", "$GPGLL\rX\n", false}, LineCase{"LfWithoutCr", "$GPGLL\n", false},
         LineCase{"NoDollar", "GPGLL\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

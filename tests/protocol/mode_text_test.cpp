@@ -24,22 +24,21 @@ TEST_P(NavigationModeTextTest, Text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, NavigationModeTextTest,
-    ::testing::Values(
-        ModeCase{0x44, 0x00, 2, "Bad DOP"}, ModeCase{0xCC, 0x00, 1, "Bad DOP"},
-        ModeCase{0x44, 0x04, 1, "Bad DOP, DR timed out"},
-        ModeCase{0x84, 0x00, 2, "3D+DGPS"}, ModeCase{0x84, 0x00, 1, "Full 3D+DGPS"},
-        ModeCase{0x0C, 0x00, 1, "12 SV;DC"}, ModeCase{0x0C, 0x00, 0, "12 SV;DC"},
-        ModeCase{0x0C, 0x00, 2, "3D;DC"}, ModeCase{0x8D, 0x00, 1, "13 SV+DGPS;DC"},
-        ModeCase{0x00, 0x00, 1, "None"}, ModeCase{0x00, 0x00, 2, "NoNav"},
-        ModeCase{0x05, 0x00, -1, "Point 2D"}, ModeCase{0x06, 0x00, 1, "Point 3D"},
-        ModeCase{0x07, 0x00, 1, "DR"}, ModeCase{0x07, 0x01, 1, "DR using sensor"},
-        ModeCase{0x07, 0x01, 2, "DR"}, ModeCase{0x03, 0x00, 1, "3 SV"},
-        ModeCase{0x30, 0x00, 1, "48 SV"}, ModeCase{0x15, 0x00, 2, "LS2D(AltFilter)"},
-        ModeCase{0x26, 0x00, 2, "LS3D(AltUser)"},
-        ModeCase{0xBB, 0x00, 2, "3SV(AltForced)+DGPS;DC"},
-        ModeCase{0x01, 0x0C, 2, "1SV, DR timed out, edited by UI"},
-        ModeCase{0x04, 0x08, 1, "Full 3D, edited by UI"},
-        ModeCase{0x02, 0x02, 2, "2SV"}));
+    ::testing::Values(ModeCase{0x44, 0x00, 2, "Bad DOP"}, ModeCase{0xCC, 0x00, 1, "Bad DOP"},
+                      ModeCase{0x44, 0x04, 1, "Bad DOP, DR timed out"},
+                      ModeCase{0x84, 0x00, 2, "3D+DGPS"}, ModeCase{0x84, 0x00, 1, "Full 3D+DGPS"},
+                      ModeCase{0x0C, 0x00, 1, "12 SV;DC"}, ModeCase{0x0C, 0x00, 0, "12 SV;DC"},
+                      ModeCase{0x0C, 0x00, 2, "3D;DC"}, ModeCase{0x8D, 0x00, 1, "13 SV+DGPS;DC"},
+                      ModeCase{0x00, 0x00, 1, "None"}, ModeCase{0x00, 0x00, 2, "NoNav"},
+                      ModeCase{0x05, 0x00, -1, "Point 2D"}, ModeCase{0x06, 0x00, 1, "Point 3D"},
+                      ModeCase{0x07, 0x00, 1, "DR"}, ModeCase{0x07, 0x01, 1, "DR using sensor"},
+                      ModeCase{0x07, 0x01, 2, "DR"}, ModeCase{0x03, 0x00, 1, "3 SV"},
+                      ModeCase{0x30, 0x00, 1, "48 SV"}, ModeCase{0x15, 0x00, 2, "LS2D(AltFilter)"},
+                      ModeCase{0x26, 0x00, 2, "LS3D(AltUser)"},
+                      ModeCase{0xBB, 0x00, 2, "3SV(AltForced)+DGPS;DC"},
+                      ModeCase{0x01, 0x0C, 2, "1SV, DR timed out, edited by UI"},
+                      ModeCase{0x04, 0x08, 1, "Full 3D, edited by UI"},
+                      ModeCase{0x02, 0x02, 2, "2SV"}));
 
 TEST(ValidationText, FollowsModeTwoBitOne) {
   EXPECT_STREQ(ValidationText(0x02), "Validated");
