@@ -6,19 +6,11 @@
 #include <vector>
 
 #include "protocol/dispatch.h"
+#include "protocol/receive_hooks.h"
 #include "protocol/frame_receiver.h"
 #include "protocol/synthetic_capture.h"
 
 namespace {
-
-class NullHooks : public ReceiveHooks {
- public:
-  void LogText(const char*) override {}
-  void TraceText(const char*) override {}
-  void AlmanacComplete() override {}
-  void EphemerisComplete() override {}
-  void TextDataArrived() override {}
-};
 
 class DispatchingSink : public FrameSink {
  public:
@@ -35,7 +27,7 @@ class DispatchingSink : public FrameSink {
 
   MessageRecord record;
   ProgramState state;
-  NullHooks hooks;
+  NullReceiveHooks hooks;
   int64_t messages = 0;
 };
 

@@ -8,17 +8,6 @@
 #include "protocol/program_state.h"
 #include "protocol/receive_hooks.h"
 
-namespace {
-class QuietHooks : public ReceiveHooks {
- public:
-  void LogText(const char*) override {}
-  void TraceText(const char*) override {}
-  void AlmanacComplete() override {}
-  void EphemerisComplete() override {}
-  void TextDataArrived() override {}
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6) return 0;
   CsvBaseTime base;
@@ -26,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&base.tow, data + 2, 4);
   static ProgramState state;
   static MessageRecord record;
-  QuietHooks hooks;
+  NullReceiveHooks hooks;
   const char* line = reinterpret_cast<const char*>(data + 6);
   size_t length = size - 6;
   // The replay reads at most 2047 bytes a line.

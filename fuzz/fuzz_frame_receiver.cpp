@@ -5,20 +5,11 @@
 #include <string>
 
 #include "protocol/dispatch.h"
+#include "protocol/receive_hooks.h"
 #include "protocol/frame_receiver.h"
 #include "protocol/log_formats.h"
 
 namespace {
-
-class QuietHooks : public ReceiveHooks {
- public:
-  void LogText(const char* text) override { last = text; }
-  void TraceText(const char* text) override { last = text; }
-  void AlmanacComplete() override {}
-  void EphemerisComplete() override {}
-  void TextDataArrived() override {}
-  std::string last;
-};
 
 class Port : public OkToSendTarget {
  public:
@@ -45,7 +36,7 @@ class FormattingSink : public FrameSink {
 
   MessageRecord record;
   ProgramState state;
-  QuietHooks hooks;
+  NullReceiveHooks hooks;
   Port port;
   std::string line;
 };

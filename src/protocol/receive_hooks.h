@@ -16,6 +16,16 @@ class ReceiveHooks {
   virtual void TextDataArrived() = 0;
 };
 
+// For decoding where nobody listens: benchmarks and fuzz targets.
+class NullReceiveHooks : public ReceiveHooks {
+ public:
+  void LogText(const char*) override {}
+  void TraceText(const char*) override {}
+  void AlmanacComplete() override {}
+  void EphemerisComplete() override {}
+  void TextDataArrived() override {}
+};
+
 // The sending side of the source that received an OK-to-send message.
 class OkToSendTarget {
  public:
