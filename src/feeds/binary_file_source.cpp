@@ -13,14 +13,8 @@ CBinaryFileSource::~CBinaryFileSource() { Stop(); }
 
 int CBinaryFileSource::Open(int newMode, const std::string& newName) {
   CDataSource::Open(newMode, newName);
-  open = 1;
-  file_ = std::fopen(name.c_str(), "rb");
-  if (!file_) {
-    context_.services.MessageBox("Source file could not be opened: " + name, kBoxIconExclamation);
-    open = 0;
-    return 0;
-  }
-  return 1;
+  file_ = OpenReplayFile("rb");
+  return file_ ? 1 : 0;
 }
 
 void CBinaryFileSource::Start() {

@@ -2,6 +2,7 @@
 // to its feed.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "protocol/message_record.h"
@@ -37,6 +38,10 @@ class CDataSource {
   int mode = 0;
 
  protected:
+  // Opens the replay file `name` with fopen's `fileMode`; says so to the user and
+  // clears `open` when it cannot.
+  std::FILE* OpenReplayFile(const char* fileMode);
+
   FeedContext& context_;
 };
 

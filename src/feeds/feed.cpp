@@ -1,9 +1,21 @@
 #include "feeds/feed.h"
 
+#include "platform/app_services.h"
+
 int CDataSource::Open(int newMode, const std::string& newName) {
   mode = newMode;
   if (!newName.empty()) name = newName;
   return 1;
+}
+
+std::FILE* CDataSource::OpenReplayFile(const char* fileMode) {
+  open = 1;
+  std::FILE* file = std::fopen(name.c_str(), fileMode);
+  if (!file) {
+    context_.services.MessageBox("Source file could not be opened: " + name, kBoxIconExclamation);
+    open = 0;
+  }
+  return file;
 }
 
 CFeed::~CFeed() {

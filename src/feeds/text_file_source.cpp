@@ -26,14 +26,8 @@ CTextFileSource::~CTextFileSource() { Stop(); }
 
 int CTextFileSource::Open(int newMode, const std::string& newName) {
   CDataSource::Open(newMode, newName);
-  open = 1;
-  file_ = std::fopen(name.c_str(), "r");
-  if (!file_) {
-    context_.services.MessageBox("Source file could not be opened: " + name, kBoxIconExclamation);
-    open = 0;
-    return 0;
-  }
-  return 1;
+  file_ = OpenReplayFile("r");
+  return file_ ? 1 : 0;
 }
 
 void CTextFileSource::Start() {
