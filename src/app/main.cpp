@@ -1,0 +1,74 @@
+// corvane: the desktop program.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/monitor_app.h"
+#include "app/monitor_options.h"
+#include "app/tool_bar_icons.h"
+
+namespace {
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+bool PlatformChosen() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform && *platform;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  MonitorOptions options = MonitorOptions::Parse(args);
+  if (options.help) {
+    std::fputs(kUsageText, stdout);
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "corvane: %s\n%s", options.error.c_str(), kUsageText);
+    return 2;
+  }
+  if (!HasDisplay() && !PlatformChosen()) {
+    if (!options.Screenshot()) {
+      std::fputs(
+          "corvane: no display found ($DISPLAY and $WAYLAND_DISPLAY are empty).\n"
+          "The desktop program needs a graphical display. Run it inside a desktop session,\n"
+          "or use --screenshot FILE.png --after SECONDS to render offscreen, or corvane-log\n"
+          "to decode a capture without a display.\n",
+          stderr);
+      return 3;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvane Demo"));
+  QApplication::setWindowIcon(ProgramIcon());
+  CMonitorApp monitor(options);
+
+  if (!options.Screenshot()) {
+    if (!monitor.InitInstance()) return 1;
+    return app.exec();
+  }
+
+  if (!monitor.StartUnattended(ParseViewList(options.screenshotViews))) return 1;
+  const QString path = QString::fromStdString(options.screenshotPath);
+  QTimer::singleShot(static_cast<int>(options.screenshotAfter * 1000), &app, [&monitor, path] {
+    if (monitor.SaveScreenshot(path)) {
+      QApplication::exit(0);
+    } else {
+      std::fprintf(stderr, "corvane: could not write %s\n", path.toLocal8Bit().constData());
+      QApplication::exit(1);
+    }
+  });
+  return app.exec();
+}

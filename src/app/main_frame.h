@@ -1,0 +1,123 @@
+// The program's one top-level window: the views in an MDI area, the menus and tool
+// bar, the data-source state (open, paused), the open-views record and the private
+// window messages of the data path.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+
+#include "app/doc_template_list.h"
+
+class AppServices;
+class CFeedDoc;
+class CViewFrame;
+class Profile;
+class ProgramCore;
+class QAction;
+class QDialog;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TimerTable;
+struct MonitorOptions;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kToolBarEntries = 12;
+  static constexpr int kOpenButton = 7;
+  static constexpr int kPauseButton = 8;
+
+  CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers, AppServices& services,
+             const MonitorOptions& options, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Receiver command dialogs and senders, set by their owners; an item without a
+  // handler stays disabled.
+  std::map<int, std::function<void()>> commandHandlers;
+  // Called with 1039 or 1040 when an almanac or ephemeris collection is complete.
+  std::function<void(int message)> collectionComplete;
+  // Runs a modal dialog; tests replace it to drive dialogs without a user.
+  std::function<int(QDialog&)> execDialog;
+  int ExecDialog(QDialog& dialog);
+
+  // A menu or tool bar command by id.
+  void OnCommand(int id);
+  // The private window messages (1028, 1030, 1033, 1034, 1039, 1040, 1041).
+  intptr_t OnWindowMessage(int message, intptr_t wparam = 0, intptr_t lparam = 0);
+  // Applies the enable and check rules to every item.
+  void UpdateCommandUI();
+
+  // Data source setup (Ctrl+O); true when confirmed.
+  bool OnDataSourceSetup();
+  void ToggleView(int index, bool force);
+  void ToggleDataSource();
+  void TogglePause();
+  void ToggleLog();
+  void CloseAllViews();
+  void CreateDocument();
+  void CloseDocument();
+
+  // Restores "Main" placement once; returns the show state to use (1 normal,
+  // 2 minimised), 0 when nothing was stored.
+  int RestorePlacement();
+  void SavePlacement();
+
+  CFeedDoc* document() const { return document_.get(); }
+  CViewFrame* viewFrame(int index) const;
+  QMdiArea* mdiArea() const { return mdi_; }
+  QAction* action(int id) const;
+  QToolBar* toolBar() const { return toolBar_; }
+  int ToolBarImage(int button) const { return toolBarImages_[button]; }
+  // The command id of a tool bar entry, 0 for a separator.
+  static int ToolBarCommand(int button);
+  bool dataSourceOpen() const { return dataSourceOpen_ != 0; }
+  bool paused() const { return paused_ != 0; }
+  bool textLineMode() const;
+  const std::string& openViews() const { return openViews_; }
+  bool setupDialogShown() const { return setupDialogShown_; }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBar();
+  QAction* AddItem(QMenu* menu, int id, const QString& text, bool checkable = false);
+  void RunReceiverCommand(int id);
+  void SetToolBarImage(int button, int image);
+  void TextLineTransition();
+  void SaveOpenViews();
+  void DestroyFrames();
+  bool AnyFrame() const;
+  bool HasHandler(int id) const;
+
+  ProgramCore& core_;
+  Profile& profile_;
+  TimerTable& timers_;
+  AppServices& services_;
+  const MonitorOptions& options_;
+
+  QMdiArea* mdi_;
+  ViewFrameArray frames_{};
+  DocTemplateList templates_;
+  QToolBar* toolBar_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::array<int, kToolBarEntries> toolBarImages_{};
+
+  int dataSourceOpen_ = 0;
+  int paused_ = 0;
+  std::unique_ptr<CFeedDoc> document_;
+  std::string openViews_;
+  bool setupDialogShown_ = false;
+  bool placementRestored_ = false;
+  bool placementSaved_ = false;
+};

@@ -1,0 +1,73 @@
+#include "app/monitor_app.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include "app/main_frame.h"
+#include "app/tool_bar_icons.h"
+#include "platform/trace.h"
+
+CMonitorApp::CMonitorApp(const MonitorOptions& options)
+    : options_(options),
+      profile_(options.profilePath.empty() ? DefaultProfilePath() : options.profilePath),
+      timers_(platformTimers_),
+      services_(profile_, clock_),
+      core_(profile_, clock_, timers_, services_) {
+  core_.state.noticeArmed = 1;
+  core_.state.developerOptions = options_.developerOptions ? 1 : 0;
+  core_.state.traceEnabled = options_.traceEnabled ? 1 : 0;
+  core_.trace.Init();
+}
+
+CMonitorApp::~CMonitorApp() {
+  // The frame closes the document and stops its timers on the way out; after that no
+  // service may reach it.
+  frame_.reset();
+  services_.Attach(&core_, nullptr);
+  platformTimers_.SetTarget(nullptr);
+}
+
+bool CMonitorApp::CreateMainFrame() {
+  frame_ = std::make_unique<CMainFrame>(core_, profile_, timers_, services_, options_);
+  if (!frame_) return false;
+  frame_->setWindowIcon(ProgramIcon());
+  frame_->execDialog = execDialog;
+  platformTimers_.SetTarget(frame_.get());
+  services_.Attach(&core_, frame_.get());
+  services_.UpdateTitle();
+  return true;
+}
+
+bool CMonitorApp::InitInstance() {
+  TraceScope scope(core_.trace, "InitInstance");
+  if (!CreateMainFrame()) return false;
+  if (frame_->RestorePlacement() == 2) {
+    frame_->showMinimized();
+  } else {
+    frame_->show();
+  }
+  frame_->OnDataSourceSetup();
+  return true;
+}
+
+bool CMonitorApp::StartUnattended(const std::vector<int>& views) {
+  TraceScope scope(core_.trace, "InitInstance");
+  if (!CreateMainFrame()) return false;
+  if (frame_->RestorePlacement() == 0) frame_->resize(1024, 768);
+  frame_->show();
+  frame_->CreateDocument();
+  if (views.empty()) {
+    const std::string wanted = frame_->openViews();
+    for (int index = 0; index < kViewCount; ++index)
+      if (wanted[index] == '1') frame_->ToggleView(index, false);
+  } else {
+    for (int index : views) frame_->ToggleView(index, true);
+  }
+  frame_->ToggleDataSource();
+  return true;
+}
+
+bool CMonitorApp::SaveScreenshot(const QString& path) {
+  if (!frame_) return false;
+  return frame_->grab().save(path, "PNG");
+}
