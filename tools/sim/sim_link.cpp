@@ -133,3 +133,10 @@ int SimLink::Read(uint8_t* buffer, size_t capacity) {
     return -1;
   }
 }
+
+void SimLink::Linger(int ms) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  while (pty_.IsOpen() && pty_.WaitSlaveReadable(0) && Clock::now() < end) {
+    usleep(5000);
+  }
+}

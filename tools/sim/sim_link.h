@@ -55,6 +55,10 @@ class SimLink {
   // Reads what the host wrote; 0 when nothing, -1 when the device failed.
   int Read(uint8_t* buffer, size_t capacity);
 
+  // Gives a host that is still reading up to `ms` to take what was written before the
+  // device goes away (closing the master discards what the slave has not read).
+  void Linger(int ms);
+
   const Counts& counts() const { return counts_; }
 
  private:

@@ -370,6 +370,7 @@ void Simulator::Run(volatile std::sig_atomic_t* stop, volatile std::sig_atomic_t
       (void)poll(nullptr, 0, timeout);
     }
   }
+  link_.Linger(300);
 }
 
 std::string Simulator::Report() const {

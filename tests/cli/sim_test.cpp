@@ -1,0 +1,519 @@
+// corvane-sim as the program meets it: started as a child process, its pseudo-terminal
+// opened with the program's own serial port at 19200 baud, its bytes framed by the
+// program's own frame receiver.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/posix_serial_port.h"
+#include "protocol/command_encoders.h"
+#include "protocol/frame_receiver.h"
+#include "protocol/nmea_sentences.h"
+#include "protocol/outgoing_frame.h"
+#include "srecord_writer.h"
+#include "temp_dir.h"
+#include "upload/flash_transfer.h"
+
+extern char** environ;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+const std::string kSim = std::string(CORVANE_BIN_DIR) + "/corvane-sim";
+
+// The simulator as a child process; its first line of output is the device path.
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> args) {
+    args.insert(args.begin(), kSim);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, kSim.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    out_ = out[0];
+    path_ = ReadLine(3000);
+  }
+  ~SimProcess() {
+    Stop();
+    if (out_ >= 0) close(out_);
+  }
+  const std::string& path() const { return path_; }
+
+  // A further line of output (a new device path after an unplug without --link).
+  std::string ReadLine(int timeout_ms) {
+    std::string line;
+    const auto end = Steady::now() + std::chrono::milliseconds(timeout_ms);
+    while (Steady::now() < end) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char c;
+      if (read(out_, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line.push_back(c);
+    }
+    return line;
+  }
+  // Waits for the child to end by itself; its exit status, or -1.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    Wait();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string path_;
+};
+
+// What the host saw, in arrival order.
+struct Received : FrameSink {
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<std::string> lines;
+  int checksumErrors = 0;
+  size_t bytes = 0;
+
+  void OnChunk() override {}
+  void OnFrame(const uint8_t* p, int n) override { frames.emplace_back(p, p + n); }
+  void OnLine(const uint8_t* l, int n) override { lines.emplace_back(l, l + n); }
+  void OnChecksumError() override { ++checksumErrors; }
+
+  int Count(uint8_t id) const {
+    int n = 0;
+    for (const auto& f : frames) n += f[0] == id ? 1 : 0;
+    return n;
+  }
+  std::vector<std::vector<uint8_t>> Of(uint8_t id) const {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& f : frames) {
+      if (f[0] == id) out.push_back(f);
+    }
+    return out;
+  }
+  void Clear() { *this = Received(); }
+};
+
+uint32_t U32(const std::vector<uint8_t>& p, size_t at) {
+  return uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3];
+}
+uint16_t U16(const std::vector<uint8_t>& p, size_t at) {
+  return static_cast<uint16_t>(p[at] << 8 | p[at + 1]);
+}
+
+class SimTest : public ::testing::Test {
+ protected:
+  // Starts the simulator and opens its device at `baud`.
+  void Start(std::vector<std::string> args, int baud = 19200) {
+    sim_.reset(new SimProcess(std::move(args)));
+    ASSERT_FALSE(sim_->path().empty()) << "corvane-sim printed no device path";
+    ASSERT_EQ(port_.Open(sim_->path(), baud), "");
+  }
+
+  // Reads and frames until `done` holds or `timeout_ms` passes. False on time-out or when
+  // the port fails.
+  bool ReadUntil(const std::function<bool()>& done, int timeout_ms) {
+    const auto end = Steady::now() + std::chrono::milliseconds(timeout_ms);
+    uint8_t buffer[4096];
+    while (!done()) {
+      if (Steady::now() >= end) return false;
+      const int n = port_.Read(buffer, sizeof buffer);
+      if (n < 0) return false;
+      if (n == 0) {
+        usleep(5000);
+        continue;
+      }
+      got_.bytes += static_cast<size_t>(n);
+      framer_.Receive(buffer, static_cast<size_t>(n), got_);
+    }
+    return true;
+  }
+  void ReadFor(int ms) {
+    ReadUntil([] { return false; }, ms);
+  }
+  void Send(const Payload& payload) {
+    const std::vector<uint8_t> frame = FrameBytes(payload);
+    ASSERT_EQ(port_.Write(frame.data(), frame.size()), static_cast<int>(frame.size()));
+  }
+  void SendText(const std::string& text) {
+    ASSERT_EQ(port_.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+              static_cast<int>(text.size()));
+  }
+  // Waits until a frame of `id` arrives; returns its index in got_.frames or -1.
+  int AwaitFrame(uint8_t id, int timeout_ms = 2000, size_t from = 0) {
+    int index = -1;
+    ReadUntil(
+        [&] {
+          for (size_t i = from; i < got_.frames.size(); ++i) {
+            if (got_.frames[i][0] == id) {
+              index = static_cast<int>(i);
+              return true;
+            }
+          }
+          return false;
+        },
+        timeout_ms);
+    return index;
+  }
+  // The next "S?" CR LF reply of the firmware loader, skipping whatever binary output
+  // comes before it; "" on time-out.
+  std::string AwaitReply(int timeout_ms = 1500) {
+    std::string seen;
+    const auto end = Steady::now() + std::chrono::milliseconds(timeout_ms);
+    uint8_t c;
+    while (Steady::now() < end) {
+      const int n = port_.Read(&c, 1);
+      if (n < 0) break;
+      if (n == 0) {
+        usleep(2000);
+        continue;
+      }
+      seen.push_back(static_cast<char>(c));
+      const size_t k = seen.size();
+      if (k >= 4 && seen[k - 4] == 'S' && seen[k - 2] == '\r' && seen[k - 1] == '\n') {
+        return seen.substr(k - 4);
+      }
+    }
+    return std::string();
+  }
+  // True when a read fails (the device went away) within `timeout_ms`.
+  bool PortFails(int timeout_ms) {
+    const auto end = Steady::now() + std::chrono::milliseconds(timeout_ms);
+    uint8_t buffer[512];
+    while (Steady::now() < end) {
+      if (port_.Read(buffer, sizeof buffer) < 0) return true;
+      usleep(5000);
+    }
+    return false;
+  }
+
+  std::unique_ptr<SimProcess> sim_;
+  PosixSerialPort port_;
+  FrameReceiver framer_;
+  Received got_;
+};
+
+TEST_F(SimTest, SendsNavigationTrackerAndClockEachSecond) {
+  Start({"--seconds", "5"});
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(2) >= 3 && got_.Count(4) >= 3 && got_.Count(7) >= 3; },
+                        3500));
+  const auto nav = got_.Of(2);
+  // One second apart in time of week (hundredths).
+  EXPECT_EQ(U32(nav[1], 24) - U32(nav[0], 24), 100u);
+  EXPECT_EQ(U32(nav[2], 24) - U32(nav[1], 24), 100u);
+  // Around the random data's base position.
+  const auto x = static_cast<int32_t>(U32(nav[0], 1));
+  const auto z = static_cast<int32_t>(U32(nav[0], 9));
+  EXPECT_NEAR(x, -2689284, 200);
+  EXPECT_NEAR(z, 3850150, 200);
+  for (const auto& tracker : got_.Of(4)) {
+    int tracking = 0;
+    for (int c = 0; c < 12; ++c) {
+      const size_t at = 8 + 15 * static_cast<size_t>(c);
+      if (tracker[at] == 0) continue;
+      ++tracking;
+      EXPECT_LE(tracker[at], 32);
+      EXPECT_LT(tracker[at + 1], 240);  // azimuth in 1.5 degree units
+      EXPECT_LE(tracker[at + 2], 180);  // elevation in 0.5 degree units
+      for (int k = 0; k < 10; ++k) {
+        EXPECT_GE(tracker[at + 5 + k], 15);
+        EXPECT_LE(tracker[at + 5 + k], 55);
+      }
+    }
+    EXPECT_GE(tracking, 8);
+    EXPECT_LE(tracking, 12);
+  }
+  EXPECT_EQ(got_.checksumErrors, 0);
+}
+
+TEST_F(SimTest, GivenPositionIsWhereItDrives) {
+  Start({"--seconds", "3", "--lat", "0", "--lon", "0", "--height", "0"});
+  const int i = AwaitFrame(2);
+  ASSERT_GE(i, 0);
+  EXPECT_NEAR(static_cast<int32_t>(U32(got_.frames[i], 1)), 6378137, 100);
+  EXPECT_NEAR(static_cast<int32_t>(U32(got_.frames[i], 5)), 0, 100);
+}
+
+class SimGenerationTest : public SimTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SimGenerationTest, VersionAndParametersFollowTheGeneration) {
+  const int generation = GetParam();
+  Start({"--seconds", "4", "--generation", std::to_string(generation)});
+  Send(EncodePollSoftwareVersion());
+  const int version = AwaitFrame(6);
+  ASSERT_GE(version, 0);
+  EXPECT_EQ(got_.frames[version][1], '0' + generation);
+  Send(EncodePollNavigationParameters());
+  const int params = AwaitFrame(19);
+  ASSERT_GE(params, 0);
+  EXPECT_EQ(got_.frames[params].size(), generation == 1 ? 24u : 65u);
+  // Each accepted command is acknowledged.
+  std::vector<uint8_t> acked;
+  for (const auto& f : got_.Of(11)) acked.push_back(f[1]);
+  EXPECT_EQ(acked, (std::vector<uint8_t>{132, 152}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, SimGenerationTest, ::testing::Values(1, 2));
+
+TEST_F(SimTest, AlmanacPollGivesAllSatellitesAndASetAlmanacIsKept) {
+  Start({"--seconds", "5"});
+  Send(EncodePollAlmanac());
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 2500));
+  const auto almanac = got_.Of(14);
+  for (int sv = 0; sv < 32; ++sv) EXPECT_EQ(almanac[sv][1], sv + 1);
+
+  uint16_t table[kCollectionSatellites][kAlmanacWords];
+  for (int sv = 0; sv < kCollectionSatellites; ++sv) {
+    for (int k = 0; k < kAlmanacWords; ++k) table[sv][k] = static_cast<uint16_t>(sv * 100 + k);
+  }
+  got_.Clear();
+  Send(EncodeSetAlmanac(table));
+  Send(EncodePollAlmanac());
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 2500));
+  const auto again = got_.Of(14);
+  EXPECT_EQ(U16(again[4], 2), 400);
+  EXPECT_EQ(U16(again[31], 2 + 2 * 13), 3113);
+}
+
+TEST_F(SimTest, SetEphemerisIsReturnedByTheNextPoll) {
+  Start({"--seconds", "5"});
+  uint16_t words[kEphemerisWords];
+  for (int k = 0; k < kEphemerisWords; ++k) words[k] = static_cast<uint16_t>(k * 11);
+  words[0] = 7;
+  Send(EncodeSetEphemeris(words));
+  Send(EncodePollEphemeris());
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(15) >= 32; }, 2500));
+  const auto eph = got_.Of(15);
+  EXPECT_EQ(eph[6][1], 7);
+  EXPECT_EQ(U16(eph[6], 2 + 2 * 44), 44 * 11);
+  // The first word of an untouched satellite is its number.
+  EXPECT_EQ(U16(eph[3], 2), 4);
+}
+
+TEST_F(SimTest, BadChecksumGetsNothingMalformedGetsNak) {
+  Start({"--seconds", "5"});
+  std::vector<uint8_t> bad = FrameBytes(EncodePollSoftwareVersion());
+  bad[bad.size() - 3] ^= 0x01;
+  ASSERT_EQ(port_.Write(bad.data(), bad.size()), static_cast<int>(bad.size()));
+  Send({132, 0, 0});  // one byte too many
+  const int nak = AwaitFrame(12);
+  ASSERT_GE(nak, 0);
+  EXPECT_EQ(got_.frames[nak][1], 132);
+  ReadFor(300);
+  EXPECT_EQ(got_.Count(6), 0);
+  EXPECT_EQ(got_.Count(11), 0);
+  EXPECT_EQ(got_.Count(12), 1);
+}
+
+TEST_F(SimTest, MessageRatesAndResetFlagsChangeTheOutput) {
+  Start({"--seconds", "6"});
+  MessageRate off;
+  off.messageId = 2;
+  off.rate = 0;
+  Send(EncodeMessageRate(off));
+  NavigationInitialization init;
+  init.resetMode = 0;
+  init.rawTrack = true;
+  init.developmentData = true;
+  std::tm utc{};
+  Send(EncodeNavigationInitialization(init, utc));
+  ASSERT_GE(AwaitFrame(31), 0);
+  const size_t mark = got_.frames.size();
+  ReadFor(1200);
+  int nav = 0, raw = 0, dev = 0;
+  for (size_t i = mark; i < got_.frames.size(); ++i) {
+    nav += got_.frames[i][0] == 2;
+    raw += got_.frames[i][0] == 5;
+    dev += got_.frames[i][0] >= 28 && got_.frames[i][0] <= 31;
+  }
+  EXPECT_EQ(nav, 0);
+  EXPECT_GE(raw, 1);
+  EXPECT_GE(dev, 4);
+}
+
+TEST_F(SimTest, NmeaModeAndBackToBinary) {
+  Start({"--seconds", "8"});
+  NmeaSelection selection;
+  selection.rates[0] = 1;  // GGA
+  selection.rates[4] = 1;  // RMC
+  selection.useChecksums = true;
+  selection.baud = "38400";
+  Send(EncodeSetNmeaMode(kNmeaEnable, selection));
+  ASSERT_GE(AwaitFrame(11), 0);
+  usleep(300000);
+  ASSERT_TRUE(port_.SetBaud(38400));
+  got_.Clear();
+  ASSERT_TRUE(ReadUntil([&] { return got_.lines.size() >= 4; }, 2500));
+  int gga = 0, rmc = 0;
+  for (const std::string& line : got_.lines) {
+    EXPECT_TRUE(NmeaChecksumValid(line.data(), line.size())) << line;
+    gga += line.rfind("$GPGGA,", 0) == 0;
+    rmc += line.rfind("$GPRMC,", 0) == 0;
+  }
+  EXPECT_GE(gga, 1);
+  EXPECT_GE(rmc, 1);
+  EXPECT_EQ(got_.frames.size(), 0u);
+
+  SendText(BuildNmeaSentence(kSwitchToBinary19200));
+  usleep(250000);
+  ASSERT_TRUE(port_.SetBaud(19200));
+  got_.Clear();
+  framer_ = FrameReceiver();
+  EXPECT_GE(AwaitFrame(2, 2500), 0);
+}
+
+TEST_F(SimTest, WrongHostBaudGivesNoiseAndNoFrames) {
+  Start({"--seconds", "4"}, 4800);
+  Send(EncodePollSoftwareVersion());
+  ReadFor(1800);
+  EXPECT_GT(got_.bytes, 50u);
+  EXPECT_EQ(got_.frames.size(), 0u);
+  EXPECT_EQ(got_.lines.size(), 0u);
+  // The poll sent at the wrong rate was not heard either: nothing answers it later.
+  ASSERT_TRUE(port_.SetBaud(19200));
+  got_.Clear();
+  ASSERT_GE(AwaitFrame(2, 1500), 0);
+  ReadFor(300);
+  EXPECT_EQ(got_.Count(6), 0);
+}
+
+TEST_F(SimTest, HostGoingTo9600IsTakenForABreak) {
+  Start({"--seconds", "5"});
+  ASSERT_GE(AwaitFrame(2), 0);
+  ASSERT_TRUE(port_.SetBaud(9600));
+  got_.Clear();
+  framer_ = FrameReceiver();
+  EXPECT_GE(AwaitFrame(2, 2500), 0);
+}
+
+TEST_F(SimTest, FirmwareLoaderAnswersEachRecord) {
+  Start({"--seconds", "6"});
+  const auto& flash = FlashTransfer::kFlashUpdateFrame;
+  ASSERT_EQ(port_.Write(flash.data(), flash.size()), static_cast<int>(flash.size()));
+  EXPECT_EQ(AwaitReply(), "S5\r\n");
+  usleep(100000);
+  port_.Purge();
+  ASSERT_TRUE(port_.SetBaud(FlashTransfer::kUploadBaud));
+
+  const auto records = srecord_writer::ImageRecords('1', 0x1000, srecord_writer::Pattern(40), 16);
+  std::string bad = records[1];
+  bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+  struct Case {
+    std::string record;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {records[0], "S5\r\n"}, {records[1], "S5\r\n"}, {bad, "SE\r\n"},
+      {records[2], "S5\r\n"}, {records[records.size() - 1], "SA\r\n"},
+  };
+  for (const Case& c : cases) {
+    SendText(c.record);
+    EXPECT_EQ(AwaitReply(), c.reply) << c.record;
+  }
+}
+
+struct ReplyOption {
+  std::vector<std::string> args;
+  std::string reply;
+};
+
+class SimReplyOptionTest : public SimTest, public ::testing::WithParamInterface<ReplyOption> {};
+
+TEST_P(SimReplyOptionTest, ForcedReplies) {
+  std::vector<std::string> args = {"--seconds", "4", "--baud", "38400"};
+  for (const std::string& a : GetParam().args) args.push_back(a);
+  // A second-generation upload starts without the flash update, at the upload rate.
+  Start(args, FlashTransfer::kUploadBaud);
+  ASSERT_GE(AwaitFrame(2), 0);
+  const auto records = srecord_writer::ImageRecords('1', 0, srecord_writer::Pattern(8), 8);
+  SendText(records[1]);
+  EXPECT_EQ(AwaitReply(800), GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, SimReplyOptionTest,
+                         ::testing::Values(ReplyOption{{}, "S5\r\n"},
+                                           ReplyOption{{"--srec-reply", "SE"}, "SE\r\n"},
+                                           ReplyOption{{"--srec-silent"}, ""}));
+
+TEST_F(SimTest, CountFileMatchesTheFramesReceived) {
+  TempDir dir;
+  const std::string counts = dir.File("counts.txt");
+  Start({"--seconds", "2.5", "--count-file", counts, "--ok-to-send"});
+  ReadUntil([] { return false; }, 4000);  // until the simulator ends and the port fails
+  ASSERT_EQ(sim_->Wait(), 0);
+  std::map<std::string, long> values;
+  std::istringstream in(TempDir::Read(counts));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = std::stol(line.substr(eq + 1));
+  }
+  ASSERT_TRUE(values.count("frames"));
+  EXPECT_GT(values["frames"], 10);
+  EXPECT_EQ(values["frames"], static_cast<long>(got_.frames.size()));
+  // OK-to-send goes off before each burst and on after it.
+  std::vector<uint8_t> flags;
+  for (const auto& f : got_.Of(18)) flags.push_back(f[1]);
+  if (!flags.empty() && flags[0] == 1) flags.erase(flags.begin());  // first burst cut
+  ASSERT_GE(flags.size(), 2u);
+  for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(flags[i], i % 2 == 0 ? 0 : 1) << i;
+}
+
+TEST_F(SimTest, ChecksumFaultsReachTheHostAsChecksumErrors) {
+  TempDir dir;
+  const std::string counts = dir.File("counts.txt");
+  Start({"--seconds", "2", "--count-file", counts, "--checksum-errors", "1"});
+  ReadUntil([] { return false; }, 3500);
+  ASSERT_EQ(sim_->Wait(), 0);
+  EXPECT_EQ(got_.frames.size(), 0u);
+  EXPECT_GT(got_.checksumErrors, 5);
+  EXPECT_NE(TempDir::Read(counts).find("bad_checksum=" + std::to_string(got_.checksumErrors)),
+            std::string::npos);
+}
+
+TEST_F(SimTest, UnplugAndComeBackUnderTheSameName) {
+  TempDir dir;
+  const std::string link = dir.File("gps");
+  Start({"--seconds", "5", "--link", link, "--unplug-after", "1", "--unplug-for", "0.5"});
+  EXPECT_EQ(sim_->path(), link);
+  ASSERT_GE(AwaitFrame(2), 0);
+  EXPECT_TRUE(PortFails(2000));
+  port_.Close();
+  const auto end = Steady::now() + std::chrono::seconds(2);
+  while (access(link.c_str(), F_OK) != 0 && Steady::now() < end) usleep(10000);
+  ASSERT_EQ(port_.Open(link, 19200), "");
+  got_.Clear();
+  framer_ = FrameReceiver();
+  EXPECT_GE(AwaitFrame(2, 2000), 0);
+}
+
+}  // namespace
