@@ -2,13 +2,12 @@
 // opened with the program's own serial port at 19200 baud, its bytes framed by the
 // program's own frame receiver.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -224,8 +223,8 @@ class SimTest : public ::testing::Test {
 
 TEST_F(SimTest, SendsNavigationTrackerAndClockEachSecond) {
   Start({"--seconds", "5"});
-  ASSERT_TRUE(ReadUntil([&] { return got_.Count(2) >= 3 && got_.Count(4) >= 3 && got_.Count(7) >= 3; },
-                        3500));
+  ASSERT_TRUE(ReadUntil(
+      [&] { return got_.Count(2) >= 3 && got_.Count(4) >= 3 && got_.Count(7) >= 3; }, 3500));
   const auto nav = got_.Of(2);
   // One second apart in time of week (hundredths).
   EXPECT_EQ(U32(nav[1], 24) - U32(nav[0], 24), 100u);
@@ -432,8 +431,11 @@ TEST_F(SimTest, FirmwareLoaderAnswersEachRecord) {
     std::string reply;
   };
   const std::vector<Case> cases = {
-      {records[0], "S5\r\n"}, {records[1], "S5\r\n"}, {bad, "SE\r\n"},
-      {records[2], "S5\r\n"}, {records[records.size() - 1], "SA\r\n"},
+      {records[0], "S5\r\n"},
+      {records[1], "S5\r\n"},
+      {bad, "SE\r\n"},
+      {records[2], "S5\r\n"},
+      {records[records.size() - 1], "SA\r\n"},
   };
   for (const Case& c : cases) {
     SendText(c.record);

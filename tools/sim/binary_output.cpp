@@ -20,8 +20,8 @@ bool BinaryOutput::Enabled(uint8_t id, const ReceiverSettings& settings) const {
   return true;
 }
 
-std::vector<Payload> BinaryOutput::Tick(uint32_t tick, const SkySnapshot& sky,
-                                        const GpsTime& time, const ReceiverSettings& settings) {
+std::vector<Payload> BinaryOutput::Tick(uint32_t tick, const SkySnapshot& sky, const GpsTime& time,
+                                        const ReceiverSettings& settings) {
   tick_ = tick;
   std::vector<Payload> out;
   for (uint8_t id : kOrder) {

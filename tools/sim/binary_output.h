@@ -36,8 +36,7 @@ class BinaryOutput {
   Payload RawTrack(const SkySnapshot& sky, const GpsTime& time, uint32_t tick) const;
   Payload Subframe(const SkySnapshot& sky, uint32_t tick) const;
   Payload RawDgps(uint32_t tick) const;
-  Payload Development(uint8_t id, const SkySnapshot& sky, const GpsTime& time,
-                      uint32_t tick) const;
+  Payload Development(uint8_t id, const SkySnapshot& sky, const GpsTime& time, uint32_t tick) const;
   Payload Text(const SkySnapshot& sky, const GpsTime& time) const;
 
  private:

@@ -29,7 +29,9 @@ std::string NoiseBytes(size_t n, uint32_t* state) {
 FaultInjector::FaultInjector(const SimOptions& options)
     : options_(options), state_(options.seed * 2654435761u + 1) {}
 
-double FaultInjector::Draw() { return (Step(&state_) & 0xFFFFFF) / 16777216.0; }
+double FaultInjector::Draw() {
+  return (Step(&state_) & 0xFFFFFF) / 16777216.0;
+}
 
 FaultInjector::FrameFault FaultInjector::Apply(std::string* frame) {
   if (options_.checksumErrors <= 0 && options_.truncate <= 0) return FrameFault::kNone;

@@ -11,8 +11,12 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gBreak = 0;
 
-void OnStop(int) { gStop = 1; }
-void OnBreak(int) { gBreak = 1; }
+void OnStop(int) {
+  gStop = 1;
+}
+void OnBreak(int) {
+  gBreak = 1;
+}
 
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};

@@ -32,8 +32,8 @@ constexpr long kGpsEpochDays = 3657;
 std::string UtcText(const GpsTime& time) {
   const unsigned hundredths = time.tow % (86400u * 100u);
   char text[32];
-  std::snprintf(text, sizeof text, "%02u%02u%02u.%02u", hundredths / 360000,
-                hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100);
+  std::snprintf(text, sizeof text, "%02u%02u%02u.%02u", hundredths / 360000, hundredths / 6000 % 60,
+                hundredths / 100 % 60, hundredths % 100);
   return text;
 }
 

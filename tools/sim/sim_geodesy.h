@@ -6,8 +6,8 @@ struct Ecef {
 };
 
 struct Geodetic {
-  double lat = 0;  // degrees
-  double lon = 0;  // degrees
+  double lat = 0;     // degrees
+  double lon = 0;     // degrees
   double height = 0;  // metres above the ellipsoid
 };
 

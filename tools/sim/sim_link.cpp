@@ -10,7 +10,9 @@
 namespace {
 
 // Bytes a second at `baud`: a start bit, eight data bits and a stop bit each.
-double BytesPerSecond(int baud) { return baud / 10.0; }
+double BytesPerSecond(int baud) {
+  return baud / 10.0;
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ void SimLink::Unplug() {
   pty_.Close();
 }
 
-std::string SimLink::Replug() { return pty_.Reopen(); }
+std::string SimLink::Replug() {
+  return pty_.Reopen();
+}
 
 void SimLink::SetBaud(int baud) {
   baud_ = baud;
@@ -51,7 +55,9 @@ void SimLink::DiscardPending() {
   }
 }
 
-double SimLink::Backlog() const { return queuedBytes_ / BytesPerSecond(baud_); }
+double SimLink::Backlog() const {
+  return queuedBytes_ / BytesPerSecond(baud_);
+}
 
 void SimLink::Finished(const Segment& s) {
   if (s.garbled) {

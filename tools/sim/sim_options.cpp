@@ -18,7 +18,9 @@ bool ParseNumber(const char* text, double* out) {
   return true;
 }
 
-bool IsRate(double value) { return value >= 0 && value <= 1; }
+bool IsRate(double value) {
+  return value >= 0 && value <= 1;
+}
 
 }  // namespace
 
@@ -72,8 +74,7 @@ std::string ParseSimOptions(int argc, char** argv, SimOptions* o) {
       if (!value(&text) || *text == '\0') return "--link needs a path";
       o->linkPath = text;
     } else if (arg == "--baud") {
-      if (!number(&v) || !IsSupportedBaudRate(static_cast<int>(v)) ||
-          v != static_cast<int>(v)) {
+      if (!number(&v) || !IsSupportedBaudRate(static_cast<int>(v)) || v != static_cast<int>(v)) {
         return "--baud needs a supported baud rate";
       }
       o->baud = static_cast<int>(v);
@@ -117,7 +118,8 @@ std::string ParseSimOptions(int argc, char** argv, SimOptions* o) {
         return "--checksum-errors needs a rate from 0 to 1";
       }
     } else if (arg == "--truncate") {
-      if (!number(&o->truncate) || !IsRate(o->truncate)) return "--truncate needs a rate from 0 to 1";
+      if (!number(&o->truncate) || !IsRate(o->truncate))
+        return "--truncate needs a rate from 0 to 1";
     } else if (arg == "--noise") {
       if (!number(&o->noise) || !IsRate(o->noise)) return "--noise needs a rate from 0 to 1";
     } else if (arg == "--silent-after") {

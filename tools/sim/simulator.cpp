@@ -159,7 +159,8 @@ void Simulator::SwitchNow() {
     case CommandOutcome::Switch::kFirmware:
       if (mode_ != Mode::kFirmware) baudBeforeFirmware_ = link_.baud();
       mode_ = Mode::kFirmware;
-      firmware_.reset(new FirmwareMode(FirmwareMode::Replies{options_.srecReply, options_.srecSilent}));
+      firmware_.reset(
+          new FirmwareMode(FirmwareMode::Replies{options_.srecReply, options_.srecSilent}));
       lastFirmwareInput_ = now_;
       Note("firmware loader at " + std::to_string(switchBaud_) + " baud");
       break;
@@ -213,8 +214,8 @@ void Simulator::OnSentence(const std::string& line) {
   if (text.rfind("PVLK100,", 0) == 0) {
     int protocol = -1, baud = 0, dataBits = 0, stopBits = 0, parity = -1;
     char extra = 0;
-    const int got = std::sscanf(text.c_str() + 8, "%d,%d,%d,%d,%d%c", &protocol, &baud,
-                                &dataBits, &stopBits, &parity, &extra);
+    const int got = std::sscanf(text.c_str() + 8, "%d,%d,%d,%d,%d%c", &protocol, &baud, &dataBits,
+                                &stopBits, &parity, &extra);
     if (got != 5 || (protocol != 0 && protocol != 1) || !IsSupportedBaudRate(baud) ||
         (dataBits != 7 && dataBits != 8) || (stopBits != 1 && stopBits != 2) || parity < 0 ||
         parity > 2) {
@@ -260,7 +261,8 @@ void Simulator::Input(const uint8_t* bytes, size_t count) {
       link_.DiscardPending();
       baudBeforeFirmware_ = link_.baud();
       mode_ = Mode::kFirmware;
-      firmware_.reset(new FirmwareMode(FirmwareMode::Replies{options_.srecReply, options_.srecSilent}));
+      firmware_.reset(
+          new FirmwareMode(FirmwareMode::Replies{options_.srecReply, options_.srecSilent}));
       lastFirmwareInput_ = now_;
       Note("firmware upload without flash update");
       const uint8_t s = 'S';
@@ -318,11 +320,15 @@ void Simulator::Run(volatile std::sig_atomic_t* stop, volatile std::sig_atomic_t
 
     if (link_.IsOpen()) {
       const int hostBaud = link_.HostBaud();
+      // A break leaves no trace on a pty master. The program follows every break with a
+      // reopen at 9600, so a host moving to 9600 from another rate stands for one, unless
+      // the receiver is at 9600 already or about to go there on the host's request.
       if (*breakRequest) {
         *breakRequest = 0;
         FallBackAfterBreak("signal");
       } else if (options_.breakOn9600 && hostBaud == 9600 && lastHostBaud_ > 0 &&
-                 lastHostBaud_ != 9600 && (mode_ != Mode::kBinary || link_.baud() != 9600)) {
+                 lastHostBaud_ != 9600 && link_.baud() != 9600 &&
+                 !(switchPending_ && switchBaud_ == 9600)) {
         FallBackAfterBreak("host went to 9600 baud");
       }
       lastHostBaud_ = hostBaud;
@@ -376,19 +382,15 @@ void Simulator::Run(volatile std::sig_atomic_t* stop, volatile std::sig_atomic_t
 std::string Simulator::Report() const {
   const SimLink::Counts& c = link_.counts();
   char text[320];
-  std::snprintf(text, sizeof text,
-                "frames=%llu bad_checksum=%llu truncated=%llu garbled=%llu dropped=%llu "
-                "sentences=%llu replies=%llu noise_bytes=%llu commands=%llu bad_commands=%llu",
-                static_cast<unsigned long long>(c.frames),
-                static_cast<unsigned long long>(c.badChecksum),
-                static_cast<unsigned long long>(c.truncated),
-                static_cast<unsigned long long>(c.garbled),
-                static_cast<unsigned long long>(c.dropped),
-                static_cast<unsigned long long>(c.sentences),
-                static_cast<unsigned long long>(c.replies),
-                static_cast<unsigned long long>(c.noiseBytes),
-                static_cast<unsigned long long>(commands_),
-                static_cast<unsigned long long>(badCommands_));
+  std::snprintf(
+      text, sizeof text,
+      "frames=%llu bad_checksum=%llu truncated=%llu garbled=%llu dropped=%llu "
+      "sentences=%llu replies=%llu noise_bytes=%llu commands=%llu bad_commands=%llu",
+      static_cast<unsigned long long>(c.frames), static_cast<unsigned long long>(c.badChecksum),
+      static_cast<unsigned long long>(c.truncated), static_cast<unsigned long long>(c.garbled),
+      static_cast<unsigned long long>(c.dropped), static_cast<unsigned long long>(c.sentences),
+      static_cast<unsigned long long>(c.replies), static_cast<unsigned long long>(c.noiseBytes),
+      static_cast<unsigned long long>(commands_), static_cast<unsigned long long>(badCommands_));
   return text;
 }
 

@@ -17,10 +17,9 @@ struct Orbit {
 
 // Twelve satellites for the twelve channels and three more that are only visible.
 constexpr Orbit kOrbits[] = {
-    {3, 20, 0.05, true},    {6, 75, 0.20, true},    {9, 130, 0.35, true},
-    {11, 185, 0.50, true},  {14, 240, 0.65, true},  {16, 295, 0.80, true},
-    {18, 340, 0.15, true},  {19, 105, 0.45, true},  {22, 160, 0.10, false},
-    {25, 215, 0.30, false}, {27, 270, 0.55, false}, {30, 320, 0.75, false},
+    {3, 20, 0.05, true},    {6, 75, 0.20, true},    {9, 130, 0.35, true},   {11, 185, 0.50, true},
+    {14, 240, 0.65, true},  {16, 295, 0.80, true},  {18, 340, 0.15, true},  {19, 105, 0.45, true},
+    {22, 160, 0.10, false}, {25, 215, 0.30, false}, {27, 270, 0.55, false}, {30, 320, 0.75, false},
     {1, 45, 0.90, false},   {8, 200, 0.60, false},  {23, 300, 0.25, false},
 };
 constexpr int kOrbitCount = sizeof kOrbits / sizeof kOrbits[0];
@@ -40,7 +39,8 @@ SkySatellite Position(const Orbit& o, double t) {
   const double s = std::sin(2 * kPi * phase);
   SkySatellite sat;
   sat.prn = o.prn;
-  sat.elevation = o.alwaysUp ? 45 + 35 * s : (o.prn == 1 || o.prn == 8 || o.prn == 23 ? 2 + 6 * s : 60 * s);
+  sat.elevation =
+      o.alwaysUp ? 45 + 35 * s : (o.prn == 1 || o.prn == 8 || o.prn == 23 ? 2 + 6 * s : 60 * s);
   sat.azimuth = std::fmod(o.azimuth0 + 30 * phase + 360, 360);
   const auto second = static_cast<uint32_t>(t);
   sat.cno = std::clamp(static_cast<int>(30 + sat.elevation * 0.22) + Jitter(o.prn, second), 20, 52);
@@ -49,9 +49,13 @@ SkySatellite Position(const Orbit& o, double t) {
 
 }  // namespace
 
-SkyModel::SkyModel() { MoveTo(Ecef{kBaseX, kBaseY, kBaseZ}); }
+SkyModel::SkyModel() {
+  MoveTo(Ecef{kBaseX, kBaseY, kBaseZ});
+}
 
-SkyModel::SkyModel(const Geodetic& start) { MoveTo(GeodeticToEcef(start)); }
+SkyModel::SkyModel(const Geodetic& start) {
+  MoveTo(GeodeticToEcef(start));
+}
 
 void SkyModel::MoveTo(const Ecef& center) {
   center_ = center;

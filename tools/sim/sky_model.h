@@ -9,7 +9,7 @@
 #include "sim_geodesy.h"
 
 struct SkySatellite {
-  uint8_t prn = 0;  // 0: channel idle
+  uint8_t prn = 0;       // 0: channel idle
   double azimuth = 0;    // degrees, 0 to 360
   double elevation = 0;  // degrees
   int cno = 0;           // dB-Hz
