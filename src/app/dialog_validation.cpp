@@ -1,5 +1,6 @@
 #include "app/dialog_validation.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -129,4 +130,10 @@ bool DialogValidation::ReadFloat(QLineEdit* edit, double min, double max, float&
   if (read < min || read > max) return Refuse(edit, NumberRangeText(min, max));
   value = read;
   return true;
+}
+
+void DialogValidation::SelectByPrefix(QComboBox* list, const QString& text) {
+  const int index =
+      text.isEmpty() ? -1 : list->findText(text, Qt::MatchStartsWith | Qt::MatchFixedString);
+  list->setCurrentIndex(index);
 }

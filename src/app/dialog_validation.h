@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLineEdit;
 class QWidget;
 
@@ -53,4 +54,9 @@ class DialogValidation {
   static bool ReadByte(QLineEdit* edit, uint8_t min, uint8_t max, uint8_t& value);
   // Real field: "Please enter a number.", then "Please enter a number between %1 and %2.".
   static bool ReadFloat(QLineEdit* edit, double min, double max, float& value);
+
+  // Drop-down lists take a stored text by selecting the first entry that begins with
+  // it, ignoring case ("N" selects "NONE"). Nothing matches, or an empty text, leaves
+  // the list without a selection.
+  static void SelectByPrefix(QComboBox* list, const QString& text);
 };
