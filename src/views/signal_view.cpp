@@ -1,0 +1,347 @@
+#include "views/signal_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "document/data_source_settings.h"
+#include "feeds/program_core.h"
+#include "views/signal_view_colours.h"
+#include "views/view_registry.h"
+
+namespace {
+
+const bool registered = RegisterViewTemplate(
+    kSignalView, {CSignalView::kTitle, [](ProgramCore& core, QWidget* parent) -> CFeedView* {
+                    return new CSignalView(core, parent);
+                  }});
+
+constexpr int kTextLeft = 5;
+constexpr int kDivisions = 50;
+constexpr int kHeaderTop = 30;
+constexpr int kColumnWidth = (CSignalView::kGraphLeft - kTextLeft) / CSignalView::kTextColumns;
+
+// The system window colour of the platform's views.
+QColor WindowColour() { return QColor(255, 255, 255); }
+
+}  // namespace
+
+struct CSignalView::Strip {
+  int top = 0, bottom = 0, right = 0;
+  int step = 0;
+  int graphWidth = 0;
+  int graphRight = 0;
+  int secondWidth = 0;
+  int height = 0;
+  int valueMode = 0;
+  int minimum = 15, maximum = 50;
+  int lastY = 0;
+  int graphStyle = 0;  // 0 bar, 1 line
+  QImage bitmap;
+  // The texts on screen, so that an unchanged text is not drawn again.
+  QString text[kTextColumns];
+  QRgb textColour = 0;
+
+  bool HasGraph() const { return !bitmap.isNull() && graphWidth > 0 && height > 2 && secondWidth > 1; }
+};
+
+CSignalView::CSignalView(ProgramCore& core, QWidget* parent)
+    : CFeedView(core, parent), strips_(new Strip[kStrips]) {
+  (void)registered;
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  ReadGraphStyle();
+}
+
+CSignalView::~CSignalView() = default;
+
+void CSignalView::ReadGraphStyle() {
+  DataSourceSettings settings;
+  settings.LoadSignalView(core_.context.profile);
+  for (int i = 0; i < kStrips; ++i) strips_[i].graphStyle = settings.SignalGraphType;
+}
+
+void CSignalView::OnInitialUpdate() {
+  DataSourceSettings settings;
+  settings.LoadDataSources(core_.context.profile, false);
+  valueMode_ = settings.DataSource == 1 && settings.UseTrue ? 1 : 2;
+  trackerPending_ = 0;
+  setWindowTitle(kTitle);
+  if (parentWidget()) parentWidget()->setWindowTitle(kTitle);
+}
+
+void CSignalView::OnUpdate(int hint, const MessageRecord* record) {
+  switch (hint) {
+    case kHintNewRecord:
+      if (!record) return;
+      if (record->type == 3 || record->type == 4 || record->type == 23) {
+        OnTracker(record->tracker);
+      } else if (record->type == 1 || record->type == 2) {
+        OnNavigation(record->navigation);
+      }
+      break;
+    case kHintSettingsChanged:
+      ReadGraphStyle();
+      break;
+    case kHintSourceOpening:
+      Layout();
+      update();
+      break;
+    default:
+      break;
+  }
+}
+
+void CSignalView::OnTracker(const TrackerSection& tracker) {
+  tracker_ = tracker;
+  trackerPending_ = 1;
+  for (int i = 0; i < kStrips; ++i) {
+    const TrackerChannel& slot = tracker_.channels[i];
+    if (!(slot.state & 0x0100)) continue;
+    if (slot.satellite != 0) {
+      DrawChannel(i, RedColour(), slot);
+    } else {
+      BlankChannel(i);
+    }
+  }
+}
+
+void CSignalView::OnNavigation(const NavigationSection& navigation) {
+  navigation_ = navigation;
+  if (!trackerPending_) return;
+  trackerPending_ = 0;
+  const int used = std::min<int>(navigation_.satellitesInFix, kFixSatellites);
+  for (int i = 0; i < kStrips; ++i) {
+    const TrackerChannel& slot = tracker_.channels[i];
+    if (slot.satellite == 0) {
+      BlankChannel(i);
+      continue;
+    }
+    bool inFix = false;
+    for (int k = 0; k < used && !inFix; ++k) inFix = navigation_.satellites[k] == slot.satellite;
+    QColor colour;
+    if (inFix) {
+      colour = GreenColour();
+    } else if (slot.satellite > 32 && (navigation_.Mode1 & 0x80)) {
+      colour = CyanColour();
+    } else if (slot.AverageCNo != 0) {
+      colour = BlueColour();
+    } else {
+      colour = RedColour();
+    }
+    DrawChannel(i, colour, slot);
+  }
+}
+
+void CSignalView::Layout() {
+  const int w = width();
+  const int h = height();
+  screen_ = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+  screen_.fill(WindowColour());
+  const int pitch = (h - kHeaderTop) / kStrips;
+  for (int i = 0; i < kStrips; ++i) {
+    const int top = kHeaderTop + i * pitch;
+    LayoutStrip(strips_[i], i, top, w - 5, top + pitch - 5);
+  }
+  // The right edge of the text area: twice column 4's x minus column 3's.
+  if (parentWidget()) parentWidget()->setMinimumWidth(kMinTrackWidth);
+}
+
+void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int bottom) {
+  s.top = top;
+  s.bottom = bottom;
+  s.right = right;
+  s.step = (right - kGraphLeft - 25) / kDivisions;
+  s.graphWidth = kDivisions * s.step + 2;
+  s.graphRight = kGraphLeft + s.graphWidth;
+  s.secondWidth = 10 * s.step + 1;
+  s.height = bottom - top + 1;
+  s.valueMode = valueMode_;
+  s.minimum = s.valueMode == 1 ? -190 : 15;
+  s.maximum = s.valueMode == 1 ? -160 : 50;
+  s.lastY = s.height - 2;
+  for (QString& text : s.text) text.clear();
+  if (index == 0) PlaceHeaderLabels(s);
+
+  s.bitmap = QImage();
+  if (s.graphWidth > 0 && s.height > 0) {
+    s.bitmap = QImage(s.graphWidth, s.height, QImage::Format_RGB32);
+    s.bitmap.fill(WindowColour());
+    QPainter p(&s.bitmap);
+    p.setPen(BlackColour());
+    p.setBrush(WhiteColour());
+    // Neighbouring cells share their border line.
+    for (int k = 0; k < 5; ++k) {
+      const int left = k * 10 * s.step;
+      const int cellRight = (k + 1) * 10 * s.step + 1;
+      p.drawRect(QRect(left, 0, cellRight - 1 - left, s.height - 2));
+    }
+  }
+
+  QPainter view(&screen_);
+  const int fontHeight = std::min(s.height / 3, 15);
+  if (fontHeight > 0) {
+    QFont font("Arial");
+    font.setPixelSize(fontHeight);
+    font.setWeight(QFont::Normal);
+    view.setFont(font);
+    view.setPen(BlackColour());
+    const QFontMetrics metrics(font);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", s.maximum);
+    view.drawText(s.graphRight, top + metrics.ascent(), QString::fromLatin1(text));
+    std::snprintf(text, sizeof text, "%d", s.minimum);
+    view.drawText(s.graphRight, bottom - fontHeight + metrics.ascent(), QString::fromLatin1(text));
+  }
+  if (!s.bitmap.isNull()) view.drawImage(kGraphLeft, top, s.bitmap);
+}
+
+void CSignalView::PlaceHeaderLabels(const Strip& s) {
+  struct Label {
+    QString text;
+    QRect rect;
+    Qt::Alignment align;
+  };
+  auto column = [&](int k) {
+    const int left = kTextLeft + k * (kGraphLeft - kTextLeft) / kTextColumns;
+    const int right = kTextLeft + (k + 1) * (kGraphLeft - kTextLeft) / kTextColumns;
+    return QRect(QPoint(left, s.top - 20), QPoint(right - 1, s.top - 1));
+  };
+  auto cell = [&](int k) {
+    const int left = kGraphLeft + k * 10 * s.step;
+    const int right = kGraphLeft + (k + 1) * 10 * s.step + 1;
+    return QRect(QPoint(left, s.top - 20), QPoint(right - 1, s.top - 1));
+  };
+  Label labels[12];
+  const char* heads[] = {"SV", "St", "Az", "El", "C/No"};
+  for (int k = 0; k < kTextColumns; ++k) labels[k] = {heads[k], column(k), Qt::AlignLeft};
+  labels[4].rect.setLeft(labels[4].rect.left() - kColumnWidth / 4);
+  labels[6] = {QString::asprintf("%d sec", -5), cell(0), Qt::AlignLeft};
+  for (int n = 7; n <= 10; ++n) {
+    QRect r = cell(n - 6);
+    const int left = r.left(), right = r.right() + 1;
+    r.setRight(right - 2 * (right - left) / 3 - 1);
+    labels[n] = {QString::asprintf("%d", n - 11), r, Qt::AlignLeft};
+  }
+  QRect last = cell(4);
+  last.setLeft(last.left() + (last.right() + 1 - last.left()) / 3);
+  labels[11] = {"0", last, Qt::AlignRight};
+  for (int n = 0; n < 12; ++n) {
+    if (labels[n].text.isEmpty()) continue;
+    if (!labels_[n]) {
+      labels_[n] = new QLabel(labels[n].text, this);
+      labels_[n]->setObjectName(QString("header%1").arg(n));
+      labels_[n]->setAlignment(labels[n].align | Qt::AlignVCenter);
+      labels_[n]->setAutoFillBackground(true);
+      labels_[n]->show();
+    }
+    labels_[n]->setGeometry(labels[n].rect);
+  }
+}
+
+void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChannel& slot) {
+  Strip& s = strips_[index];
+  if (screen_.isNull() || screen_.size() != size()) Layout();
+
+  char texts[kTextColumns][24];
+  std::snprintf(texts[0], sizeof texts[0], "%3d       ", slot.satellite);
+  std::snprintf(texts[1], sizeof texts[1], "%02X       ", slot.state);
+  std::snprintf(texts[2], sizeof texts[2], "%-9d ", static_cast<int>(slot.azimuth * 1.5));
+  std::snprintf(texts[3], sizeof texts[3], "%-9d ", static_cast<int>(slot.elevation * 0.5));
+  std::snprintf(texts[4], sizeof texts[4], "%02d ", slot.AverageCNo);
+  QRect dirty;
+  {
+    QPainter p(&screen_);
+    p.setPen(colour);
+    p.setFont(font());
+    const QFontMetrics metrics(font());
+    // A text already on screen in the same colour is left as it is.
+    const bool sameColour = s.textColour == colour.rgb();
+    for (int k = 0; k < kTextColumns; ++k) {
+      const QString text = QString::fromLatin1(texts[k]);
+      if (sameColour && s.text[k] == text) continue;
+      const int x = kTextLeft + k * kColumnWidth;
+      // Opaque text: the old text under it goes.
+      const QRect cell(x, s.top, metrics.horizontalAdvance(text), metrics.height());
+      p.fillRect(cell, WhiteColour());
+      p.drawText(x, s.top + metrics.ascent(), text);
+      s.text[k] = text;
+      dirty |= cell;
+    }
+    s.textColour = colour.rgb();
+  }
+
+  if (s.HasGraph()) {
+    const int step = s.step;
+    const int rows = s.height - 3;
+    // Move the graph one grid cell to the left; the grid lines stay where they are.
+    const int from = 10 * step + 1;
+    const int span = 40 * step + 2;
+    for (int y = 1; y < 1 + rows; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(s.bitmap.scanLine(y));
+      std::memmove(line + 1, line + from, sizeof(QRgb) * std::min(span, s.graphWidth - from));
+    }
+    QPainter p(&s.bitmap);
+    p.fillRect(QRect(40 * step + 2, 1, 10 * step - 2, rows), WhiteColour());
+    p.setPen(QPen(colour, 1));
+    int x = 40 * step + 1 + step / 2;
+    for (int n = 0; n < 10; ++n) {
+      int v = slot.cno[n];
+      if (s.valueMode == 1) v -= 255;
+      const double scaled =
+          static_cast<double>(v - s.minimum) / (s.maximum - s.minimum) * (s.height - 4);
+      const int y = s.height - static_cast<int>(scaled) - 3;
+      if (s.graphStyle == 0) {
+        p.drawLine(x, s.height - 3, x, y);
+      } else {
+        p.drawLine(x - step, s.lastY, x, y);
+      }
+      s.lastY = y;
+      x += step;
+    }
+    p.end();
+    QPainter view(&screen_);
+    view.drawImage(QPoint(kGraphLeft, s.top + 1), s.bitmap, QRect(0, 1, s.graphWidth, rows));
+    dirty |= QRect(kGraphLeft, s.top + 1, s.graphWidth, rows);
+  }
+  if (!dirty.isEmpty()) update(dirty);
+}
+
+void CSignalView::BlankChannel(int index) {
+  TrackerChannel blank{};
+  // Five white passes push every old sample out and cover the old texts.
+  for (int i = 0; i < 5; ++i) DrawChannel(index, WhiteColour(), blank);
+}
+
+void CSignalView::paintEvent(QPaintEvent* event) {
+  if (screen_.isNull() || screen_.size() != size()) Layout();
+  QPainter p(this);
+  p.drawImage(event->rect(), screen_, event->rect());
+}
+
+void CSignalView::resizeEvent(QResizeEvent*) {
+  // A hidden widget gets its resize event late, possibly after updates drew at this size.
+  if (screen_.size() != size()) Layout();
+}
+
+void CSignalView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && openPreferences) openPreferences();
+}
+
+void CSignalView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && openPreferences) openPreferences();
+}
+
+QString CSignalView::ColumnText(int strip, int column) const {
+  if (strip < 0 || strip >= kStrips || column < 0 || column >= kTextColumns) return QString();
+  return strips_[strip].text[column];
+}
+
+int CSignalView::StripTop(int strip) const { return strips_[strip].top; }
+int CSignalView::StripHeight(int strip) const { return strips_[strip].height; }
+int CSignalView::StripStep(int strip) const { return strips_[strip].step; }
+int CSignalView::GraphWidth(int strip) const { return strips_[strip].graphWidth; }

@@ -1,0 +1,330 @@
+#include <QLabel>
+#include <QtTest>
+
+#include "feeds/feed_fixture.h"
+#include "views/signal_view.h"
+#include "views/signal_view_colours.h"
+#include "views/view_registry.h"
+
+namespace {
+
+MessageRecord Tracker() {
+  MessageRecord record;
+  record.type = 4;
+  record.tracker.id = 4;
+  record.tracker.channelCount = 12;
+  return record;
+}
+
+void SetChannel(MessageRecord& record, int slot, int satellite, int cno, int average,
+                int state = 0xBF) {
+  TrackerChannel& c = record.tracker.channels[slot];
+  c.satellite = static_cast<uint8_t>(satellite);
+  c.azimuth = 10;
+  c.elevation = 20;
+  c.state = static_cast<uint16_t>(state);
+  for (uint8_t& sample : c.cno) sample = static_cast<uint8_t>(cno);
+  c.AverageCNo = static_cast<uint8_t>(average);
+}
+
+MessageRecord Navigation(std::initializer_list<int> used, int mode1 = 0) {
+  MessageRecord record;
+  record.type = 2;
+  record.navigation.id = 2;
+  record.navigation.Mode1 = static_cast<uint8_t>(mode1);
+  int n = 0;
+  for (int satellite : used) record.navigation.satellites[n++] = static_cast<uint8_t>(satellite);
+  record.navigation.satellitesInFix = static_cast<uint8_t>(n);
+  return record;
+}
+
+}  // namespace
+
+class SignalViewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<FeedFixture> fixture_;
+  std::unique_ptr<CSignalView> view_;
+
+  void Make(int width, int height = 330) {
+    view_ = std::make_unique<CSignalView>(*fixture_->core);
+    view_->resize(width, height);
+    view_->OnInitialUpdate();
+    view_->OnUpdate(kHintSourceOpening, nullptr);
+  }
+  void Update(const MessageRecord& record) { view_->OnUpdate(kHintNewRecord, &record); }
+  QImage Grab() { return view_->grab().toImage(); }
+  QRgb Pixel(int x, int y) { return Grab().pixel(x, y) & 0xFFFFFF; }
+  static QRgb Rgb(const QColor& c) { return c.rgb() & 0xFFFFFF; }
+  // Bars of the newest second sit at x 41..50 of the graph with one pixel per sample.
+  int BarX(int n = 4) const { return CSignalView::kGraphLeft + 41 + n; }
+  int Bottom(int strip) const { return view_->StripTop(strip) + view_->StripHeight(strip) - 3; }
+  // Whether any pixel of the strip's graph and text area has the colour.
+  bool StripHas(const QImage& image, int strip, QRgb colour) {
+    const int top = view_->StripTop(strip);
+    for (int y = top; y < top + view_->StripHeight(strip); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) == colour) return true;
+    return false;
+  }
+
+ private slots:
+  void init() {
+    fixture_ = std::make_unique<FeedFixture>();
+    Make(300);
+  }
+  void cleanup() {
+    view_.reset();
+    fixture_.reset();
+  }
+
+  void registersWithItsTitle() {
+    const ViewTemplate* t = FindViewTemplate(kSignalView);
+    QVERIFY(t != nullptr);
+    QCOMPARE(t->title, QString("12-Channel Signal Level View"));
+    QWidget frame;
+    CFeedView* made = t->create(*fixture_->core, &frame);
+    QVERIFY(dynamic_cast<CSignalView*>(made) != nullptr);
+    made->resize(400, 300);
+    made->OnInitialUpdate();
+    made->OnUpdate(kHintSourceOpening, nullptr);
+    QCOMPARE(frame.windowTitle(), QString("12-Channel Signal Level View"));
+    QCOMPARE(frame.minimumWidth(), 210);
+  }
+
+  void layoutOfAThreeHundredPixelView() {
+    // Row pitch (330 - 30) / 12 = 25; strips 21 pixels high.
+    QCOMPARE(view_->StripTop(0), 30);
+    QCOMPARE(view_->StripTop(11), 30 + 11 * 25);
+    QCOMPARE(view_->StripHeight(0), 21);
+    QCOMPARE(view_->StripStep(0), 1);
+    QCOMPARE(view_->GraphWidth(0), 52);
+    const QImage image = Grab();
+    // Grid lines of cell 0 and the shared border of cells 0 and 1, white inside.
+    QCOMPARE(image.pixel(210, 40) & 0xFFFFFF, Rgb(BlackColour()));
+    QCOMPARE(image.pixel(220, 40) & 0xFFFFFF, Rgb(BlackColour()));
+    QCOMPARE(image.pixel(215, 40) & 0xFFFFFF, Rgb(WhiteColour()));
+    QCOMPARE(image.pixel(215, 30) & 0xFFFFFF, Rgb(BlackColour()));
+  }
+
+  void headerLabels() {
+    auto label = [&](int n) { return view_->findChild<QLabel*>(QString("header%1").arg(n)); };
+    QVERIFY(label(5) == nullptr);
+    const char* texts[] = {"SV", "St", "Az", "El", "C/No", "", "-5 sec", "-4", "-3", "-2", "-1", "0"};
+    for (int n = 0; n < 12; ++n) {
+      if (n == 5) continue;
+      QVERIFY(label(n) != nullptr);
+      QCOMPARE(label(n)->text(), QString(texts[n]));
+      QCOMPARE(label(n)->geometry().top(), 10);
+      QCOMPARE(label(n)->geometry().height(), 20);
+    }
+    QCOMPARE(label(0)->geometry().left(), 5);
+    QCOMPARE(label(3)->geometry().left(), 128);
+    QCOMPARE(label(4)->geometry().left(), 159);
+    QCOMPARE(label(6)->geometry().left(), 210);
+    QCOMPARE(label(7)->geometry().left(), 220);
+    QCOMPARE(label(7)->geometry().right() + 1, 231 - 2 * 11 / 3);
+    QCOMPARE(label(11)->geometry().left(), 250 + 11 / 3);
+    QVERIFY(label(11)->alignment() & Qt::AlignRight);
+  }
+
+  void texts() {
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 7, 40, 40, 0x1BF);
+    t.tracker.channels[0].azimuth = 239;
+    t.tracker.channels[0].elevation = 179;
+    SetChannel(t, 1, 12, 40, 5, 0x0F);
+    Update(t);
+    Update(Navigation({7}));
+    QCOMPARE(view_->ColumnText(0, 0), QString("  7       "));
+    QCOMPARE(view_->ColumnText(0, 1), QString("1BF       "));
+    QCOMPARE(view_->ColumnText(0, 2), QString("358       "));
+    QCOMPARE(view_->ColumnText(0, 3), QString("89        "));
+    QCOMPARE(view_->ColumnText(0, 4), QString("40 "));
+    QCOMPARE(view_->ColumnText(1, 1), QString("0F       "));
+    QCOMPARE(view_->ColumnText(1, 4), QString("05 "));
+    // The texts are painted in the channel's colour.
+    QVERIFY(StripHas(Grab(), 0, Rgb(GreenColour())));
+  }
+
+  void sampleOfFiftyReachesTheTopRow() {
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 7, 50, 50);
+    SetChannel(t, 1, 8, 30, 30);
+    Update(t);
+    Update(Navigation({7, 8}));
+    const int top = view_->StripTop(0);
+    QCOMPARE(Pixel(BarX(), top + 1), Rgb(GreenColour()));
+    QCOMPARE(Pixel(BarX(), Bottom(0)), Rgb(GreenColour()));
+    QCOMPARE(Pixel(BarX(), top), Rgb(BlackColour()));  // the grid's top line
+    // 30 of 15..50 over 17 pixels: y = 21 - 7 - 3 = 11.
+    const int top1 = view_->StripTop(1);
+    QCOMPARE(Pixel(BarX(), top1 + 11), Rgb(GreenColour()));
+    QCOMPARE(Pixel(BarX(), top1 + 10), Rgb(WhiteColour()));
+    // Only the newest second holds samples.
+    QCOMPARE(Pixel(CSignalView::kGraphLeft + 35, top + 5), Rgb(WhiteColour()));
+  }
+
+  void eachUpdateScrollsOneSecond() {
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 7, 50, 50);
+    Update(t);
+    Update(Navigation({7}));
+    SetChannel(t, 0, 7, 50, 0);
+    Update(t);
+    Update(Navigation({}));
+    const int y = view_->StripTop(0) + 5;
+    QCOMPARE(Pixel(BarX() - 10, y), Rgb(GreenColour()));
+    QCOMPARE(Pixel(BarX(), y), Rgb(RedColour()));
+  }
+
+  void narrowViewShowsTextOnly() {
+    Make(280);
+    QCOMPARE(view_->StripStep(0), 0);
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 7, 50, 50);
+    Update(t);
+    Update(Navigation({7}));
+    QCOMPARE(view_->ColumnText(0, 0), QString("  7       "));
+    const QImage image = Grab();
+    QVERIFY(StripHas(image, 0, Rgb(GreenColour())));
+    for (int y = view_->StripTop(0); y < view_->StripTop(1); ++y)
+      for (int x = CSignalView::kGraphLeft; x < image.width(); ++x)
+        QVERIFY((image.pixel(x, y) & 0xFFFFFF) != Rgb(GreenColour()));
+  }
+
+  void channelColours_data() {
+    QTest::addColumn<int>("satellite");
+    QTest::addColumn<int>("average");
+    QTest::addColumn<int>("mode1");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("used") << 5 << 40 << 0 << GreenColour();
+    QTest::newRow("used beats DGPS") << 5 << 40 << 0x80 << GreenColour();
+    QTest::newRow("DGPS satellite 35") << 35 << 40 << 0x80 << CyanColour();
+    QTest::newRow("satellite 35 without DGPS") << 35 << 40 << 0 << BlueColour();
+    QTest::newRow("satellite 32 is not DGPS") << 32 << 40 << 0x80 << BlueColour();
+    QTest::newRow("unused with signal") << 9 << 20 << 0 << BlueColour();
+    QTest::newRow("lost") << 11 << 0 << 0 << RedColour();
+  }
+  void channelColours() {
+    QFETCH(int, satellite);
+    QFETCH(int, average);
+    QFETCH(int, mode1);
+    QFETCH(QColor, colour);
+    MessageRecord t = Tracker();
+    SetChannel(t, 3, satellite, 40, average);
+    Update(t);
+    Update(Navigation({1, 5}, mode1));
+    QCOMPARE(Pixel(BarX(), Bottom(3)), Rgb(colour));
+  }
+
+  void onlyTheFirstCountEntriesOfTheFixListCount() {
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 6, 40, 40);
+    Update(t);
+    MessageRecord n = Navigation({5, 6});
+    n.navigation.satellitesInFix = 1;
+    Update(n);
+    QCOMPARE(Pixel(BarX(), Bottom(0)), Rgb(BlueColour()));
+  }
+
+  void idleChannelIsBlanked() {
+    // Three pixels per sample: the newest sample stays off the cell border.
+    Make(400);
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 5, 40, 40);
+    Update(t);
+    Update(Navigation({5}));
+    QVERIFY(StripHas(Grab(), 0, Rgb(GreenColour())));
+    SetChannel(t, 0, 0, 0, 0);
+    Update(t);
+    Update(Navigation({5}));
+    const QImage image = Grab();
+    QVERIFY(!StripHas(image, 0, Rgb(GreenColour())));
+    for (int k = 0; k <= 5; ++k)
+      QCOMPARE(image.pixel(210 + 30 * k, view_->StripTop(0) + 5) & 0xFFFFFF, Rgb(BlackColour()));
+  }
+
+  void navigationWithoutTrackerChangesNothing() {
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 5, 40, 40);
+    Update(t);
+    Update(Navigation({5}));
+    const QImage before = Grab();
+    Update(Navigation({}));
+    QCOMPARE(Grab(), before);
+  }
+
+  void trackerWithBitEightDrawsRedAtOnce() {
+    MessageRecord t = Tracker();
+    SetChannel(t, 2, 5, 40, 40, 0x1BF);
+    SetChannel(t, 3, 6, 40, 40, 0x0BF);
+    Update(t);
+    QCOMPARE(Pixel(BarX(), Bottom(2)), Rgb(RedColour()));
+    QCOMPARE(Pixel(BarX(), Bottom(3)), Rgb(WhiteColour()));
+  }
+
+  void otherTypesAndHintsAreIgnored() {
+    const QImage before = Grab();
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 5, 40, 40, 0x1BF);
+    t.type = 5;
+    Update(t);
+    view_->OnUpdate(7, &t);
+    QCOMPARE(Grab(), before);
+  }
+
+  void powerModeWithTruthData() {
+    fixture_->profile.WriteInt("Data Sources", "DataSource", 1);
+    fixture_->profile.WriteInt("Data Sources", "UseTrue", 1);
+    Make(300);
+    QCOMPARE(view_->valueMode(), 1);
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 5, 95, 95);  // 95 - 255 = -160, the top of the power scale
+    Update(t);
+    Update(Navigation({5}));
+    QCOMPARE(Pixel(BarX(), view_->StripTop(0) + 1), Rgb(GreenColour()));
+    fixture_->profile.WriteInt("Data Sources", "UseTrue", 0);
+    Make(300);
+    QCOMPARE(view_->valueMode(), 2);
+  }
+
+  void lineStyleAfterPreferences() {
+    fixture_->profile.WriteInt("Signal View", "Graph Type", 1);
+    view_->OnUpdate(kHintSettingsChanged, nullptr);
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 5, 50, 50);
+    Update(t);
+    Update(Navigation({5}));
+    // A line along the top instead of bars down to the baseline.
+    QCOMPARE(Pixel(BarX(), view_->StripTop(0) + 1), Rgb(GreenColour()));
+    QCOMPARE(Pixel(BarX(), Bottom(0)), Rgb(WhiteColour()));
+  }
+
+  void sourceOpeningEmptiesTheGraphs() {
+    const QImage empty = Grab();
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 5, 40, 40);
+    Update(t);
+    Update(Navigation({5}));
+    QVERIFY(Grab() != empty);
+    view_->OnUpdate(kHintSourceOpening, nullptr);
+    QCOMPARE(Grab(), empty);
+  }
+
+  void preferencesOnDoubleClickAndRightRelease() {
+    int opened = 0;
+    view_->openPreferences = [&] { ++opened; };
+    view_->show();
+    QTest::mouseDClick(view_.get(), Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(opened, 1);
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(50, 50));
+    QCOMPARE(opened, 2);
+    QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(opened, 2);
+  }
+};
+
+QTEST_MAIN(SignalViewTest)
+#include "signal_view_test.moc"
