@@ -228,6 +228,7 @@ void CMainFrame::ToggleView(int index, bool force) {
   SaveOpenViews();
   // Without any view there is nothing to show the data on; stop reading it.
   if (!AnyFrame() && dataSourceOpen_) ToggleDataSource();
+  UpdateCommandUI();
 }
 
 void CMainFrame::CloseAllViews() {

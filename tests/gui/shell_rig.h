@@ -1,0 +1,126 @@
+// The desktop shell assembled from its parts for tests: a temporary profile, a fake
+// clock, timers the test fires by hand, message boxes answered by the test, and small
+// views that record every update they get.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "app/main_frame.h"
+#include "app/monitor_options.h"
+#include "app/qt_app_services.h"
+#include "fake_clock.h"
+#include "feeds/program_core.h"
+#include "platform/ini_profile.h"
+#include "platform/timer_table.h"
+#include "temp_dir.h"
+#include "views/feed_view.h"
+#include "views/view_registry.h"
+
+// Timers that never run by themselves; platform id = 100 + table id.
+class ManualPlatformTimers : public PlatformTimers {
+ public:
+  std::map<int, int> running;  // platform id -> period
+  int StartTimer(int id, int periodMs) override {
+    running[100 + id] = periodMs;
+    return 100 + id;
+  }
+  void StopTimer(int platformId) override { running.erase(platformId); }
+};
+
+struct ViewUpdate {
+  int view;
+  int hint;
+  int type;      // record type, -1 without a record
+  int channels;  // tracker channel count of a type 4 record
+  uint32_t tow;
+};
+
+class RecordingView : public CFeedView {
+ public:
+  RecordingView(int index, ProgramCore& core, QWidget* parent)
+      : CFeedView(core, parent), index_(index) {}
+  void OnUpdate(int hint, const MessageRecord* record) override {
+    if (!record) {
+      Log().push_back({index_, hint, -1, 0, 0});
+      return;
+    }
+    Log().push_back({index_, hint, record->type,
+                     record->type == 4 ? record->tracker.channelCount : 0, record->Tow()});
+  }
+  QSize DefaultFrameSize() const override { return QSize(200, 150); }
+  static std::vector<ViewUpdate>& Log() {
+    static std::vector<ViewUpdate> log;
+    return log;
+  }
+
+ private:
+  int index_;
+};
+
+// Replaces every view with a recording one.
+inline void RegisterRecordingViews() {
+  for (int index = 0; index < kViewCount; ++index) {
+    RegisterViewTemplate(index, {QStringLiteral("Test view %1").arg(index),
+                                 [index](ProgramCore& core, QWidget* parent) -> CFeedView* {
+                                   return new RecordingView(index, core, parent);
+                                 }});
+  }
+}
+
+struct ShellRig {
+  struct Box {
+    std::string text;
+    int style;
+  };
+
+  explicit ShellRig(const std::string& profileText = "", MonitorOptions opts = {})
+      : options(opts),
+        profile(dir.Write("corvane.ini", profileText)),
+        timers(platform),
+        services(profile, clock),
+        core(profile, clock, timers, services, dir.File("rodozavu.log")) {
+    services.boxHook = [this](const std::string& text, int style) {
+      boxes.push_back({text, style});
+      return answer;
+    };
+  }
+  ~ShellRig() {
+    frame.reset();
+    services.Attach(&core, nullptr);
+  }
+
+  CMainFrame& Make() {
+    frame = std::make_unique<CMainFrame>(core, profile, timers, services, options);
+    services.Attach(&core, frame.get());
+    frame->execDialog = [this](QDialog& dialog) {
+      dialogs.push_back(dialog.windowTitle().toStdString());
+      return onDialog ? onDialog(dialog) : static_cast<int>(QDialog::Rejected);
+    };
+    return *frame;
+  }
+
+  // Fires every running timer once, as the platform would.
+  void TickAll() {
+    std::map<int, int> now = platform.running;
+    for (const auto& entry : now) timers.Tick(entry.first, frame->dataSourceOpen());
+  }
+
+  TempDir dir;
+  MonitorOptions options;
+  IniProfile profile;
+  FakeClock clock;
+  ManualPlatformTimers platform;
+  TimerTable timers;
+  QtAppServices services;
+  ProgramCore core;
+  std::unique_ptr<CMainFrame> frame;
+  std::vector<Box> boxes;
+  int answer = kAnswerOk;
+  std::vector<std::string> dialogs;
+  std::function<int(QDialog&)> onDialog;
+};
