@@ -127,6 +127,7 @@ void CSerialSource::SendBreak() {
 
 void CSerialSource::OnBytes(const uint8_t* bytes, int count) {
   if (!bytes || count <= 0) return;
+  if (onRawBytes) onRawBytes(bytes, count);
   // Kept alive by this copy while the chunk is scanned, whatever the callbacks do.
   std::shared_ptr<Sink> sink = sink_;
   receiver_.Receive(bytes, static_cast<size_t>(count), *sink);

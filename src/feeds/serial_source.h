@@ -2,6 +2,7 @@
 // watchdog reopens a silent port, and commands go out through the port.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ class CSerialSource : public CDataSource, public CByteSink, public CTimerClient 
 
   CUart port;
   std::string baudText;
+  // Sees every chunk read, unchanged, before it is framed (capture recording).
+  std::function<void(const uint8_t*, int)> onRawBytes;
   int watchdogTimerId = 0;
   int breakTimerId = 0;
   int dataSeen = 0;
