@@ -5,10 +5,18 @@
 
 const char* const kLogUsage =
     "Usage: corvane-log [options] FILE...\n"
-    "Decodes receiver captures and writes the message log lines.\n"
+    "       corvane-log [options] --port NAME [--baud N] [--seconds S] [--record FILE]\n"
+    "Decodes receiver captures, or a live receiver, and writes the message log lines.\n"
     "FILE is a binary capture (raw bytes from the receiver) or, with --format csv,\n"
     "a CSV record file; '-' reads standard input.\n"
     "\n"
+    "  -p, --port NAME              read the receiver on this serial port (COM1, ttyUSB0,\n"
+    "                               /dev/pts/3, ...) until S seconds have passed or\n"
+    "                               SIGINT/SIGTERM arrives\n"
+    "  -b, --baud N                 its baud rate (default 19200)\n"
+    "  -s, --seconds S              stop after S seconds (default: run until interrupted)\n"
+    "  -r, --record FILE            also write every byte read, unchanged, to FILE; it\n"
+    "                               replays into the same lines\n"
     "  -f, --format binary|hex|csv  capture format (default binary; hex reads as binary)\n"
     "  -m, --messages LIST          log these message ids, e.g. 2,4,7-13,255\n"
     "  -a, --all                    log every loggable message type\n"
@@ -86,12 +94,38 @@ std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
       if (!value(options.output)) return "--output needs a file name";
     } else if (arg == "--profile") {
       if (!value(options.profile)) return "--profile needs a file name";
+    } else if (arg == "-p" || arg == "--port") {
+      if (!value(options.port) || options.port.empty()) return "--port needs a port name";
+    } else if (arg == "-b" || arg == "--baud") {
+      if (!value(v)) return "--baud needs a rate";
+      char* end = nullptr;
+      long rate = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || rate <= 0) return "bad baud rate '" + v + "'";
+      options.baud = v;
+    } else if (arg == "-s" || arg == "--seconds") {
+      if (!value(v)) return "--seconds needs a number";
+      char* end = nullptr;
+      double seconds = std::strtod(v.c_str(), &end);
+      // At most a year, so the deadline in milliseconds cannot overflow.
+      if (v.empty() || *end || !(seconds > 0) || seconds > 366.0 * 86400)
+        return "bad number of seconds '" + v + "'";
+      options.seconds = seconds;
+    } else if (arg == "-r" || arg == "--record") {
+      if (!value(options.record) || options.record.empty()) return "--record needs a file name";
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
     } else {
       options.files.push_back(arg);
     }
   }
-  if (!options.help && options.files.empty()) return "no input file";
+  if (options.help) return "";
+  if (!options.port.empty()) {
+    if (!options.files.empty()) return "give either --port or input files, not both";
+    if (options.format == LogOptions::Format::kCsv) return "--format csv reads files only";
+    return "";
+  }
+  if (options.seconds > 0 || !options.record.empty() || options.baud != "19200")
+    return "--baud, --seconds and --record need --port";
+  if (options.files.empty()) return "no input file";
   return "";
 }

@@ -16,6 +16,12 @@ struct LogOptions {
   std::string output;      // empty: stdout
   std::string profile;     // empty: a private in-memory profile
   std::vector<std::string> files;
+  // Live decoding instead of files: the serial port, its rate, how long (0: until
+  // interrupted) and where to keep a capture of every byte read.
+  std::string port;
+  std::string baud = "19200";
+  double seconds = 0;
+  std::string record;
   bool help = false;
 };
 
