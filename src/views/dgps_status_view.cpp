@@ -5,9 +5,9 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "views/dialog_units.h"
+#include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -71,9 +71,8 @@ void CDgpsStatusView::AddLabel(const char* text, int x, int y, int w, int h) {
 }
 
 void CDgpsStatusView::AddEdit(Field field, const QString& name, int x, int y, int w, int h) {
-  auto* edit = new QLineEdit(this);
+  auto* edit = new ValueBoxWidget(this);
   edit->setObjectName(name);
-  edit->setReadOnly(true);
   edit->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
   edits_[field] = edit;
 }
@@ -89,9 +88,7 @@ void CDgpsStatusView::OnInitialUpdate() {
 }
 
 void CDgpsStatusView::Show(Field field, const char* text) {
-  QLineEdit* edit = edits_[field];
-  // Unchanged boxes are left alone so that a steady status repaints nothing.
-  if (edit->text() != QLatin1String(text)) edit->setText(QString::fromLatin1(text));
+  edits_[field]->setText(text);
 }
 
 void CDgpsStatusView::ShowAll(const char* text) {
@@ -101,6 +98,7 @@ void CDgpsStatusView::ShowAll(const char* text) {
 void CDgpsStatusView::OnUpdate(int hint, const MessageRecord* record) {
   if (hint != kHintNewRecord || record == nullptr || record->type != 27) return;
   const DgpsStatusSection& s = record->dgpsStatus;
+  throttle_.Touch();
   char text[64];
   Show(kSource, s.source < std::size(kSourceNames) ? kSourceNames[s.source] : kSourceError);
   Show(kLocked, (s.status & 0x01) != 0 ? "Yes" : "No");

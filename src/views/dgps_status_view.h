@@ -3,8 +3,9 @@
 #pragma once
 
 #include "views/feed_view.h"
+#include "views/paint_throttle.h"
 
-class QLineEdit;
+class ValueBoxWidget;
 
 class CDgpsStatusView : public CFeedView {
  public:
@@ -36,5 +37,6 @@ class CDgpsStatusView : public CFeedView {
   void Show(Field field, const char* text);
   void ShowAll(const char* text);
 
-  QLineEdit* edits_[kFieldCount] = {};
+  ValueBoxWidget* edits_[kFieldCount] = {};
+  PaintThrottle throttle_{this};
 };

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include <QLabel>
-#include <QLineEdit>
 
 #include "feeds/program_core.h"
 #include "protocol/mode_text.h"
 #include "views/dialog_units.h"
 #include "views/geodesy.h"
+#include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -70,10 +70,10 @@ void CNavigationView::AddLabel(const char* text, int x, int y, int w, int h) {
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
 }
 
-QLineEdit* CNavigationView::AddEdit(const char* name, int x, int y, int w, int h, bool right) {
-  auto* edit = new QLineEdit(this);
+ValueBoxWidget* CNavigationView::AddEdit(const char* name, int x, int y, int w, int h,
+                                         bool right) {
+  auto* edit = new ValueBoxWidget(this);
   edit->setObjectName(name);
-  edit->setReadOnly(true);
   edit->setAlignment(right ? Qt::AlignRight : Qt::AlignLeft);
   edit->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
   return edit;
@@ -117,13 +117,12 @@ void CNavigationView::OnUpdate(int hint, const MessageRecord* record) {
   longitude_ = position.longitude * kDegreesPerRadian;
   altitude_ = position.height;
   updated_ = true;
+  throttle_.Touch();
   ShowValues();
 }
 
 void CNavigationView::Show(Field field, const char* text) {
-  QLineEdit* edit = edits_[field];
-  // Unchanged fields are left alone so that a steady solution repaints nothing.
-  if (edit->text() != QLatin1String(text)) edit->setText(QString::fromLatin1(text));
+  edits_[field]->setText(text);
 }
 
 void CNavigationView::ShowValues() {

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "views/feed_view.h"
+#include "views/paint_throttle.h"
 
 class QLabel;
-class QLineEdit;
+class ValueBoxWidget;
 
 class CNavigationView : public CFeedView {
  public:
@@ -43,12 +44,13 @@ class CNavigationView : public CFeedView {
   };
 
   void AddLabel(const char* text, int x, int y, int w, int h);
-  QLineEdit* AddEdit(const char* name, int x, int y, int w, int h, bool right);
+  ValueBoxWidget* AddEdit(const char* name, int x, int y, int w, int h, bool right);
   void Show(Field field, const char* text);
   void ShowValues();
 
-  QLineEdit* edits_[kFieldCount] = {};
+  ValueBoxWidget* edits_[kFieldCount] = {};
   QLabel* satelliteList_ = nullptr;
+  PaintThrottle throttle_{this};
 
   // The values last shown.
   int32_t x_ = 0, y_ = 0, z_ = 0;

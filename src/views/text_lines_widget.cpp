@@ -2,79 +2,76 @@
 
 #include <algorithm>
 
-#include <QAbstractListModel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 
-#include "views/text_line_list.h"
-
-class TextLinesModel : public QAbstractListModel {
- public:
-  explicit TextLinesModel(QObject* parent) : QAbstractListModel(parent) {}
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    return Line(index.row());
-  }
-
-  // Receiver text is bytes, not UTF-8: each byte shows as one character.
-  QString Line(int row) const {
-    const std::string& line = lines_[static_cast<size_t>(row)];
-    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-  }
-
-  void Append(std::string_view text) {
-    const std::vector<std::string_view> pieces = TextLineList::Split(text);
-    if (pieces.empty()) return;
-    const size_t added = std::min(pieces.size(), TextLineList::kMaxLines);
-    const size_t evicted = lines_.Evicted(added);
-    if (evicted > 0) {
-      beginRemoveRows(QModelIndex(), 0, static_cast<int>(evicted) - 1);
-      lines_.DropOldest(evicted);
-      endRemoveRows();
-    }
-    const int first = static_cast<int>(lines_.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(added) - 1);
-    lines_.Append(pieces);
-    endInsertRows();
-  }
-
- private:
-  TextLineList lines_;
-};
-
-TextLinesWidget::TextLinesWidget(QWidget* parent)
-    : QListView(parent), lines_(new TextLinesModel(this)) {
+TextLinesWidget::TextLinesWidget(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName("lines");
-  setModel(lines_);
-  // Every row has the same height, so a new line never makes the view measure them all.
-  setUniformItemSizes(true);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setFrameShape(QFrame::Box);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  verticalScrollBar()->setSingleStep(1);
 }
 
 void TextLinesWidget::AppendText(std::string_view text) {
-  lines_->Append(text);
-  if (scrollPending_) return;
-  scrollPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        scrollPending_ = false;
-        scrollToBottom();
-      },
-      Qt::QueuedConnection);
+  if (text.empty()) return;
+  throttle_.Touch();
+  lines_.Append(text);
+  ScrollToNewest();
+  viewport()->update();
 }
-
-int TextLinesWidget::count() const { return lines_->rowCount(); }
 
 QString TextLinesWidget::line(int row) const {
   if (row < 0 || row >= count()) return {};
-  return lines_->Line(row);
+  // Receiver text is bytes, not UTF-8: each byte shows as one character.
+  const std::string& text = lines_[static_cast<size_t>(row)];
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int TextLinesWidget::RowHeight() const { return std::max(1, fontMetrics().height()); }
+
+int TextLinesWidget::FullRows() const {
+  return std::max(1, viewport()->height() / RowHeight());
+}
+
+int TextLinesWidget::topRow() const { return verticalScrollBar()->value(); }
+
+int TextLinesWidget::bottomRow() const {
+  const int partial = (viewport()->height() + RowHeight() - 1) / RowHeight();
+  return std::min(count(), topRow() + partial) - 1;
+}
+
+void TextLinesWidget::ScrollToNewest() {
+  QScrollBar* bar = verticalScrollBar();
+  const int top = std::max(0, count() - FullRows());
+  bar->setPageStep(FullRows());
+  bar->setRange(0, top);
+  bar->setValue(top);
+}
+
+void TextLinesWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() >= bar->maximum();
+  bar->setPageStep(FullRows());
+  bar->setRange(0, std::max(0, count() - FullRows()));
+  if (atEnd) bar->setValue(bar->maximum());
+}
+
+void TextLinesWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Text));
+  const int height = RowHeight();
+  const int ascent = fontMetrics().ascent();
+  const int first = std::max(topRow() + event->rect().top() / height, 0);
+  const int last = std::min(bottomRow(), topRow() + event->rect().bottom() / height);
+  for (int row = first; row <= last; ++row) {
+    const int y = (row - topRow()) * height;
+    painter.drawText(2, y + ascent, line(row));
+  }
 }
 
 #include "moc_text_lines_widget.cpp"

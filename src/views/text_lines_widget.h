@@ -1,28 +1,40 @@
 // The scrolling list of the text views: receiver answers, errors, development text and
-// trace lines, split at line feeds and kept to the newest 300 lines.
+// trace lines, split at line feeds and kept to the newest 300 lines. It paints its
+// lines itself, so a new line costs no item layout however fast lines arrive.
 #pragma once
 
 #include <string_view>
 
-#include <QListView>
+#include <QAbstractScrollArea>
 #include <QString>
 
-class TextLinesModel;
+#include "views/paint_throttle.h"
+#include "views/text_line_list.h"
 
-class TextLinesWidget : public QListView {
+class TextLinesWidget : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   explicit TextLinesWidget(QWidget* parent = nullptr);
 
-  // Appends the lines of `text`; the newest line is scrolled into view once the
-  // pending events are handled, so a burst of texts scrolls once.
+  // Appends the lines of `text` and scrolls the newest line into view.
   void AppendText(std::string_view text);
 
-  int count() const;
+  int count() const { return static_cast<int>(lines_.size()); }
   QString line(int row) const;
+  // The rows on screen, first and last (partly visible rows included).
+  int topRow() const;
+  int bottomRow() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  TextLinesModel* lines_;
-  bool scrollPending_ = false;
+  int RowHeight() const;
+  int FullRows() const;
+  void ScrollToNewest();
+
+  TextLineList lines_;
+  PaintThrottle throttle_{this};
 };

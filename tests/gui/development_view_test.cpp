@@ -1,9 +1,9 @@
-#include <QListView>
 #include <QtTest>
 #include <cstring>
 
 #include "feeds/feed_fixture.h"
 #include "views/development_view.h"
+#include "views/text_lines_widget.h"
 #include "views/view_registry.h"
 
 class DevelopmentViewTest : public QObject {
@@ -13,9 +13,9 @@ class DevelopmentViewTest : public QObject {
   std::unique_ptr<FeedFixture> fixture_;
   std::unique_ptr<CDevelopmentView> view_;
 
-  QListView* List() { return view_->findChild<QListView*>("lines"); }
-  int Count() { return List()->model()->rowCount(); }
-  QString Line(int row) { return List()->model()->index(row, 0).data().toString(); }
+  TextLinesWidget* List() { return view_->findChild<TextLinesWidget*>("lines"); }
+  int Count() { return List()->count(); }
+  QString Line(int row) { return List()->line(row); }
 
   // A text as the framing layer leaves it: the bytes, their count and a zero.
   void Text(const std::string& text, int type = 255) {
@@ -95,6 +95,18 @@ class DevelopmentViewTest : public QObject {
     QCOMPARE(Count(), 300);
   }
 
+  void aBurstIsPaintedOnceItEnds() {
+    view_->show();
+    Text("first");
+    QVERIFY(List()->updatesEnabled());
+    int sent = 1;
+    while (List()->updatesEnabled() && sent < 1000) Text("line " + std::to_string(sent++));
+    QVERIFY(!List()->updatesEnabled());
+    QCOMPARE(Count(), std::min(sent, 300));
+    // Painting resumes by itself once the burst's interval is over.
+    QTRY_VERIFY_WITH_TIMEOUT(List()->updatesEnabled(), 1000);
+  }
+
   void theLastViewToRegisterGetsTheTrace() {
     view_.reset();
     fixture_->core->state.traceEnabled = 1;
@@ -108,13 +120,13 @@ class DevelopmentViewTest : public QObject {
     QCOMPARE(Line(0), QString("Exiting CDebugDataView::OnInitialUpdate"));
     QCOMPARE(Line(1), QString("Entering CDebugDataView::OnInitialUpdate"));
     QCOMPARE(Line(2), QString("| Switching to a messaging view"));
-    QListView* secondList = second->findChild<QListView*>("lines");
-    QCOMPARE(secondList->model()->index(secondList->model()->rowCount() - 1, 0).data().toString(),
+    TextLinesWidget* secondList = second->findChild<TextLinesWidget*>("lines");
+    QCOMPARE(secondList->line(secondList->count() - 1),
              QString("to the second"));
     // The first view going away leaves the second as the sink.
     view_.reset();
     fixture_->core->trace.Write("still the second", "a");
-    QCOMPARE(secondList->model()->index(secondList->model()->rowCount() - 1, 0).data().toString(),
+    QCOMPARE(secondList->line(secondList->count() - 1),
              QString("still the second"));
   }
 };

@@ -1,4 +1,4 @@
-#include <QLineEdit>
+#include "views/value_box_widget.h"
 #include <QtTest>
 
 #include "feeds/feed_fixture.h"
@@ -32,12 +32,12 @@ class DgpsStatusViewTest : public QObject {
   std::unique_ptr<CDgpsStatusView> view_;
 
   QString Text(const QString& name) {
-    auto* edit = view_->findChild<QLineEdit*>(name);
+    auto* edit = view_->findChild<ValueBoxWidget*>(name);
     return edit ? edit->text() : QString("<no %1>").arg(name);
   }
   QStringList AllTexts() {
     QStringList texts;
-    for (QLineEdit* edit : view_->findChildren<QLineEdit*>()) texts << edit->text();
+    for (ValueBoxWidget* edit : view_->findChildren<ValueBoxWidget*>()) texts << edit->text();
     return texts;
   }
   void Update(const MessageRecord& record) { view_->OnUpdate(kHintNewRecord, &record); }

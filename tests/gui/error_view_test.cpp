@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 #include <cstdio>
@@ -7,6 +6,7 @@
 #include "feeds/feed_fixture.h"
 #include "views/error_severity_dialog.h"
 #include "views/error_view.h"
+#include "views/text_lines_widget.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -30,9 +30,9 @@ class ErrorViewTest : public QObject {
   std::unique_ptr<FeedFixture> fixture_;
   std::unique_ptr<CErrorView> view_;
 
-  QListView* List() { return view_->findChild<QListView*>("lines"); }
-  int Count() { return List()->model()->rowCount(); }
-  QString Line(int row) { return List()->model()->index(row, 0).data().toString(); }
+  TextLinesWidget* List() { return view_->findChild<TextLinesWidget*>("lines"); }
+  int Count() { return List()->count(); }
+  QString Line(int row) { return List()->line(row); }
   QStringList Lines() {
     QStringList lines;
     for (int i = 0; i < Count(); ++i) lines << Line(i);

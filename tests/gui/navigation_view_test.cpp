@@ -1,5 +1,5 @@
 #include <QLabel>
-#include <QLineEdit>
+#include "views/value_box_widget.h"
 #include <QtTest>
 
 #include "feeds/feed_fixture.h"
@@ -28,7 +28,7 @@ class NavigationViewTest : public QObject {
   std::unique_ptr<CNavigationView> view_;
 
   QString Text(const char* name) {
-    auto* edit = view_->findChild<QLineEdit*>(name);
+    auto* edit = view_->findChild<ValueBoxWidget*>(name);
     if (!edit) return QString("<no %1>").arg(name);
     return edit->text();
   }
@@ -101,7 +101,7 @@ class NavigationViewTest : public QObject {
     QCOMPARE(Text("dop"), QString("1.4"));
     QCOMPARE(Text("gpsWeek"), QString("1234"));
     QCOMPARE(Text("time"), QString("359999.99"));
-    QVERIFY(view_->findChild<QLineEdit*>("velocityX")->alignment() & Qt::AlignRight);
+    QVERIFY(view_->findChild<ValueBoxWidget*>("velocityX")->alignment() & Qt::AlignRight);
   }
 
   void showsModeAndValidation_data() {

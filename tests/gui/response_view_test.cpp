@@ -1,4 +1,3 @@
-#include <QListView>
 #include <QtTest>
 #include <cstring>
 #include <fstream>
@@ -7,6 +6,7 @@
 #include "feeds/feed_fixture.h"
 #include "protocol/message_catalogue.h"
 #include "views/response_view.h"
+#include "views/text_lines_widget.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -52,9 +52,9 @@ class ResponseViewTest : public QObject {
   std::unique_ptr<FeedFixture> fixture_;
   std::unique_ptr<CResponseView> view_;
 
-  QListView* List() { return view_->findChild<QListView*>("lines"); }
-  int Count() { return List()->model()->rowCount(); }
-  QString Line(int row) { return List()->model()->index(row, 0).data().toString(); }
+  TextLinesWidget* List() { return view_->findChild<TextLinesWidget*>("lines"); }
+  int Count() { return List()->count(); }
+  QString Line(int row) { return List()->line(row); }
   QStringList Lines() {
     QStringList lines;
     for (int i = 0; i < Count(); ++i) lines << Line(i);
@@ -252,9 +252,12 @@ class ResponseViewTest : public QObject {
     view_->resize(300, 120);
     view_->show();
     for (int i = 0; i < 50; ++i) Update(Ack(11, 136));
+    QCOMPARE(List()->bottomRow(), 49);
+    QVERIFY(List()->topRow() > 0);
+    // A taller view shows more of the older lines and still ends with the newest.
+    view_->resize(300, 400);
     QCoreApplication::processEvents();
-    const QRect last = List()->visualRect(List()->model()->index(49, 0));
-    QVERIFY(List()->viewport()->rect().contains(last));
+    QCOMPARE(List()->bottomRow(), 49);
   }
 };
 

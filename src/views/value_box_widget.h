@@ -1,0 +1,26 @@
+// A read-only value box of the form views. Setting the text it already shows costs a
+// comparison; the text is laid out only when the box is painted.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class ValueBoxWidget : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit ValueBoxWidget(QWidget* parent = nullptr);
+
+  QString text() const { return text_; }
+  // Receiver values are bytes: each shows as one character.
+  void setText(const char* text);
+  Qt::Alignment alignment() const { return alignment_; }
+  void setAlignment(Qt::Alignment alignment);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  Qt::Alignment alignment_ = Qt::AlignLeft;
+};
