@@ -1,0 +1,253 @@
+#include "views/tracking_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "document/data_source_settings.h"
+#include "feeds/program_core.h"
+#include "protocol/mode_text.h"
+#include "views/geodesy.h"
+#include "views/signal_view_colours.h"
+#include "views/tracking_config_dialog.h"
+#include "views/view_registry.h"
+
+namespace {
+
+const bool registered = RegisterViewTemplate(
+    kTrackingView, {CRadarView::kTitle, [](ProgramCore& core, QWidget* parent) -> CFeedView* {
+                      return new CRadarView(core, parent);
+                    }});
+
+// Program-wide label font, made by the first tracking view.
+const QFont& LabelFont() {
+  static const QFont font = [] {
+    QFont f("Arial");
+    f.setPixelSize(11);
+    f.setWeight(QFont::Bold);
+    return f;
+  }();
+  return font;
+}
+
+// An ellipse in the box (left, top) to (right, bottom), right and bottom exclusive.
+void Ellipse(QPainter& p, int left, int top, int right, int bottom) {
+  p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+}  // namespace
+
+CRadarView::CRadarView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
+  (void)registered;
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  DataSourceSettings settings;
+  settings.LoadDataSources(core_.context.profile, false);
+  trueData_ = settings.DataSource == 1 && settings.UseTrue ? 1 : 0;
+  LabelFont();
+}
+
+void CRadarView::OnInitialUpdate() {
+  setWindowTitle(kTitle);
+  if (parentWidget()) parentWidget()->setWindowTitle(kTitle);
+  OnUpdate(kHintSettingsChanged, nullptr);
+  trackerPending_ = 0;
+}
+
+void CRadarView::ReadSettings() {
+  DataSourceSettings settings;
+  settings.LoadRadarView(core_.context.profile);
+  orientation_ = settings.RadarOrientation;
+  outerRadiusVelocity_ = settings.RadarOuterVelocity;
+  outerRadiusPosition_ = settings.RadarOuterPosition;
+}
+
+void CRadarView::OnUpdate(int hint, const MessageRecord* record) {
+  if (hint == kHintSettingsChanged) {
+    ReadSettings();
+    return;
+  }
+  if (hint != kHintNewRecord || !record) return;
+  switch (record->type) {
+    case 1:
+      trueNavigation_ = record->navigation;
+      break;
+    case 3:
+    case 4:
+    case 23:
+      tracker_ = record->tracker;
+      trackerPending_ = 1;
+      break;
+    case 2:
+      if (!trackerPending_) break;
+      trackerPending_ = 0;
+      Plot(record->navigation);
+      break;
+    default:
+      break;
+  }
+}
+
+void CRadarView::BuildBackground() {
+  screen_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+  screen_.fill(BlackColour());
+  side_ = std::min(width(), height());
+  radius_ = (side_ - 30) / 2;
+  const int quarter = (side_ - 30) / 4;
+  centre_ = QPoint(15 + radius_, 15 + radius_);
+  background_ = QImage();
+  if (side_ <= 0) return;
+  background_ = QImage(side_, side_, QImage::Format_RGB32);
+  background_.fill(BlackColour());
+  QPainter p(&background_);
+  p.setPen(GreenColour());
+  p.setBrush(BlackColour());
+  Ellipse(p, 15, 15, side_ - 15, side_ - 15);
+  Ellipse(p, 15 + quarter, 15 + quarter, side_ - 15 - quarter, side_ - 15 - quarter);
+  p.end();
+  QPainter(&screen_).drawImage(0, 0, background_);
+}
+
+QPoint CRadarView::Polar(double length, double angle) const {
+  return QPoint(static_cast<int>(centre_.x() + length * std::sin(angle + rotation_)),
+                static_cast<int>(centre_.y() - length * std::cos(angle + rotation_)));
+}
+
+void CRadarView::Plot(const NavigationSection& n) {
+  if (screen_.isNull() || screen_.size() != size()) BuildBackground();
+  QPainter p(&screen_);
+  if (!background_.isNull()) p.drawImage(0, 0, background_);
+
+  const GeodeticPosition position = EcefToGeodetic(n.x, n.y, n.z);
+  const NedMatrix ned = NedRotation(position.latitude, position.longitude);
+  const double v[3] = {static_cast<double>(n.vx), static_cast<double>(n.vy),
+                       static_cast<double>(n.vz)};
+  const double north = ned[0][0] * v[0] + ned[0][1] * v[1] + ned[0][2] * v[2];
+  const double east = ned[1][0] * v[0] + ned[1][1] * v[1] + ned[1][2] * v[2];
+  const double heading = std::atan2(east, north);
+  const double speed = 0.125 * std::sqrt(north * north + east * east);
+  rotation_ = orientation_ == 1 ? -heading : 0;
+  // A zero or negative scale cannot come from the dialog; treat it as no arrow.
+  double length = outerRadiusVelocity_ > 0 ? radius_ * speed / outerRadiusVelocity_ : 0;
+  int L = length > radius_ ? radius_ + 10 : static_cast<int>(length);
+
+  p.setPen(QPen(RedColour(), 1));
+  const QPoint tip = Polar(L, heading);
+  p.drawLine(centre_, tip);
+  const int L2 = L > 5 ? L - 5 : 0;
+  p.drawLine(tip, Polar(L2, heading + 0.05));
+  p.drawLine(tip, Polar(L2, heading - 0.05));
+  if (trueData_) DrawPositionMarker(p, n);
+
+  p.setFont(font());
+  const QFontMetrics metrics(font());
+  const QPoint north_ = Polar(radius_, 0);
+  const QRect nBox(north_.x() - metrics.horizontalAdvance("N") / 2,
+                   north_.y() - metrics.height() / 2, metrics.horizontalAdvance("N"),
+                   metrics.height());
+  p.fillRect(nBox, BlackColour());
+  p.setPen(GreenColour());
+  p.drawText(nBox.left(), nBox.top() + metrics.ascent(), "N");
+
+  p.setFont(LabelFont());
+  const int channels = std::min<int>(tracker_.channelCount, kTrackerChannels);
+  for (int i = 0; i < channels; ++i) {
+    const TrackerChannel& slot = tracker_.channels[i];
+    if (slot.satellite == 0) continue;
+    QColor colour;
+    if (ChannelHasNoSignal(tracker_, i)) {
+      colour = RedColour();
+    } else if (IsUsedInFix(n, slot.satellite)) {
+      colour = GreenColour();
+    } else if (slot.satellite >= 100 && (n.Mode1 & 0x80)) {
+      colour = CyanColour();
+    } else {
+      colour = BlueColour();
+    }
+    const int along = static_cast<int>((1 - slot.elevation * 0.5 * 0.011111111111111112) * radius_);
+    const QPoint at = Polar(along, slot.azimuth * 0.026179938783333336);
+    DrawSatellite(p, at.x(), at.y(), colour, QString::asprintf("%2d", slot.satellite));
+  }
+  p.end();
+  update();
+}
+
+void CRadarView::DrawPositionMarker(QPainter& p, const NavigationSection& measured) {
+  // Only a truth fix gives the measured fix something to be offset from.
+  if (trueNavigation_.id != 1) return;
+  const GeodeticPosition truth =
+      EcefToGeodetic(trueNavigation_.x, trueNavigation_.y, trueNavigation_.z);
+  const NedMatrix ned = NedRotation(truth.latitude, truth.longitude);
+  const double d[3] = {static_cast<double>(measured.x) - trueNavigation_.x,
+                       static_cast<double>(measured.y) - trueNavigation_.y,
+                       static_cast<double>(measured.z) - trueNavigation_.z};
+  const double north = ned[0][0] * d[0] + ned[0][1] * d[1] + ned[0][2] * d[2];
+  const double east = ned[1][0] * d[0] + ned[1][1] * d[1] + ned[1][2] * d[2];
+  const double distance = std::sqrt(north * north + east * east);
+  const double length = outerRadiusPosition_ > 0 ? radius_ * distance / outerRadiusPosition_ : 0;
+  const int L = length > radius_ ? radius_ + 10 : static_cast<int>(length);
+  const QPoint at = Polar(L, std::atan2(east, north));
+  p.drawLine(at.x() - 4, at.y() - 4, at.x() + 4, at.y() + 4);
+  p.drawLine(at.x() - 4, at.y() + 4, at.x() + 4, at.y() - 4);
+}
+
+void CRadarView::DrawSatellite(QPainter& p, int x, int y, const QColor& colour,
+                               const QString& label) {
+  p.setPen(QPen(colour, 1));
+  p.setBrush(colour);
+  if (label.size() < 3) {
+    Ellipse(p, x - 8, y - 8, x + 8, y + 8);
+  } else {
+    Ellipse(p, x - 10, y - 7, x + 10, y + 7);
+  }
+  p.drawLine(x + 7, y, x + 14, y);
+  p.drawLine(x - 7, y, x - 14, y);
+  if (colour == RedColour()) {
+    const QPoint right[] = {{x + 11, y - 11}, {x + 14, y - 7}, {x + 14, y + 7}, {x + 11, y + 11}};
+    const QPoint left[] = {{x - 11, y - 11}, {x - 14, y - 7}, {x - 14, y + 7}, {x - 11, y + 11}};
+    p.drawPolyline(right, 4);
+    p.drawPolyline(left, 4);
+  } else {
+    p.drawLine(x + 14, y - 9, x + 14, y + 9);
+    p.drawLine(x - 14, y - 9, x - 14, y + 9);
+  }
+  p.setPen(BlackColour());
+  const int left = label.size() > 2 ? x - 9 : x - 6;
+  p.drawText(left, y - 7 + QFontMetrics(p.font()).ascent(), label);
+  p.setBrush(Qt::NoBrush);
+}
+
+void CRadarView::paintEvent(QPaintEvent* event) {
+  if (screen_.isNull() || screen_.size() != size()) BuildBackground();
+  QPainter p(this);
+  p.drawImage(event->rect(), screen_, event->rect());
+}
+
+void CRadarView::resizeEvent(QResizeEvent*) {
+  if (screen_.size() != size()) BuildBackground();
+}
+
+void CRadarView::OpenConfiguration() {
+  CTrackingConfigDialog dialog(core_.context.services, orientation_, outerRadiusVelocity_,
+                               outerRadiusPosition_, this);
+  const int result = execDialog ? execDialog(dialog) : dialog.exec();
+  if (result != QDialog::Accepted) return;
+  DataSourceSettings settings;
+  settings.LoadRadarView(core_.context.profile);
+  settings.RadarOrientation = dialog.orientation();
+  settings.RadarOuterVelocity = dialog.outerVelocity();
+  settings.RadarOuterPosition = dialog.outerPosition();
+  settings.SaveRadarView(core_.context.profile);
+  OnUpdate(kHintSettingsChanged, nullptr);
+}
+
+void CRadarView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) OpenConfiguration();
+}
+
+void CRadarView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) OpenConfiguration();
+}
