@@ -1,7 +1,5 @@
 #include "app/data_source_dialog.h"
 
-#include <cstdio>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,14 +12,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "platform/app_services.h"
 #include "platform/posix_serial_port.h"
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // A drop-down list shows the stored value only when it is one of its items.
 void SelectText(QComboBox* list, const std::string& value) {
@@ -38,8 +41,8 @@ bool Readable(const std::string& path) {
 
 }  // namespace
 
-CDataSourceDialog::CDataSourceDialog(Profile& profile, AppServices& services,
-                                     bool developerOptions, bool firstOpening, QWidget* parent)
+CDataSourceDialog::CDataSourceDialog(Profile& profile, AppServices& services, bool developerOptions,
+                                     bool firstOpening, QWidget* parent)
     : QDialog(parent), profile_(profile), services_(services), developerOptions_(developerOptions) {
   setWindowTitle(QStringLiteral("Data Source Setup"));
   settings_.LoadDataSources(profile_, developerOptions_);
@@ -59,8 +62,7 @@ CDataSourceDialog::CDataSourceDialog(Profile& profile, AppServices& services,
   chooseTruthFile = [this] {
     QFileDialog dialog(this, QStringLiteral("Select Simulator (Truth) File"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Truth Files (*.pos)"),
-                           QStringLiteral("All Files (*)")});
+    dialog.setNameFilters({QStringLiteral("Truth Files (*.pos)"), QStringLiteral("All Files (*)")});
     dialog.selectFile(QStringLiteral("rodozavu.pos"));
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().first()
@@ -162,13 +164,11 @@ void CDataSourceDialog::BuildControls() {
 
   connect(ok_, &QPushButton::clicked, this, &CDataSourceDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &CDataSourceDialog::reject);
-  for (QAbstractButton* button : {static_cast<QAbstractButton*>(random_),
-                                  static_cast<QAbstractButton*>(supplied_),
-                                  static_cast<QAbstractButton*>(useTrue_),
-                                  static_cast<QAbstractButton*>(trueFile_),
-                                  static_cast<QAbstractButton*>(trueSerial_),
-                                  static_cast<QAbstractButton*>(measFile_),
-                                  static_cast<QAbstractButton*>(measSerial_)})
+  for (QAbstractButton* button :
+       {static_cast<QAbstractButton*>(random_), static_cast<QAbstractButton*>(supplied_),
+        static_cast<QAbstractButton*>(useTrue_), static_cast<QAbstractButton*>(trueFile_),
+        static_cast<QAbstractButton*>(trueSerial_), static_cast<QAbstractButton*>(measFile_),
+        static_cast<QAbstractButton*>(measSerial_)})
     connect(button, &QAbstractButton::clicked, this, &CDataSourceDialog::UpdateEnabling);
   // The measured data cannot be switched off.
   connect(useMeas_, &QCheckBox::clicked, this, [this] { useMeas_->setChecked(true); });

@@ -3,9 +3,8 @@
 // and saves them on a valid OK.
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 #include "document/data_source_settings.h"
 

@@ -1,11 +1,10 @@
 // corvane: the desktop program.
+#include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <QApplication>
-#include <QTimer>
 
 #include "app/monitor_app.h"
 #include "app/monitor_options.h"

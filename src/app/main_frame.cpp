@@ -55,7 +55,9 @@ int CMainFrame::ExecDialog(QDialog& dialog) {
   return execDialog ? execDialog(dialog) : dialog.exec();
 }
 
-bool CMainFrame::textLineMode() const { return core_.state.textMode; }
+bool CMainFrame::textLineMode() const {
+  return core_.state.textMode;
+}
 
 CViewFrame* CMainFrame::viewFrame(int index) const {
   return index >= 0 && index < kViewCount ? frames_[index] : nullptr;
@@ -117,10 +119,18 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kPauseDisplay:
       if (dataSourceOpen_) TogglePause();
       break;
-    case cmd::kReplaySpeed1: SaveReplaySpeed(profile_, 1); break;
-    case cmd::kReplaySpeed10: SaveReplaySpeed(profile_, 10); break;
-    case cmd::kReplaySpeed100: SaveReplaySpeed(profile_, 100); break;
-    case cmd::kReplaySpeedMax: SaveReplaySpeed(profile_, kReplayAsFastAsPossible); break;
+    case cmd::kReplaySpeed1:
+      SaveReplaySpeed(profile_, 1);
+      break;
+    case cmd::kReplaySpeed10:
+      SaveReplaySpeed(profile_, 10);
+      break;
+    case cmd::kReplaySpeed100:
+      SaveReplaySpeed(profile_, 100);
+      break;
+    case cmd::kReplaySpeedMax:
+      SaveReplaySpeed(profile_, kReplayAsFastAsPossible);
+      break;
     case cmd::kWindowCascade:
       mdi_->cascadeSubWindows();
       break;

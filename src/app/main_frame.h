@@ -3,13 +3,12 @@
 // window messages of the data path.
 #pragma once
 
+#include <QMainWindow>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <QMainWindow>
 
 #include "app/doc_template_list.h"
 

@@ -18,38 +18,60 @@ namespace {
 
 // Tool bar entries in order; 0 is a separator. Images follow the buttons in order,
 // separators skipped.
-constexpr int kToolBarCommands[CMainFrame::kToolBarEntries] = {
-    cmd::kDataSourceSetup, cmd::kVelkProg,       0, 32771, 32772, 32773, 0,
-    cmd::kOpenDataSource,  cmd::kPauseDisplay, cmd::kOpenLogFile, 0, cmd::kInitializeDataSource};
+constexpr int kToolBarCommands[CMainFrame::kToolBarEntries] = {cmd::kDataSourceSetup,
+                                                               cmd::kVelkProg,
+                                                               0,
+                                                               32771,
+                                                               32772,
+                                                               32773,
+                                                               0,
+                                                               cmd::kOpenDataSource,
+                                                               cmd::kPauseDisplay,
+                                                               cmd::kOpenLogFile,
+                                                               0,
+                                                               cmd::kInitializeDataSource};
 
 struct ReplayItem {
   int id;
   const char* text;
   int speed;
 };
-constexpr ReplayItem kReplayItems[] = {{cmd::kReplaySpeed1, "1x", 1},
-                                       {cmd::kReplaySpeed10, "10x", 10},
-                                       {cmd::kReplaySpeed100, "100x", 100},
-                                       {cmd::kReplaySpeedMax, "As fast as possible",
-                                        kReplayAsFastAsPossible}};
+constexpr ReplayItem kReplayItems[] = {
+    {cmd::kReplaySpeed1, "1x", 1},
+    {cmd::kReplaySpeed10, "10x", 10},
+    {cmd::kReplaySpeed100, "100x", 100},
+    {cmd::kReplaySpeedMax, "As fast as possible", kReplayAsFastAsPossible}};
 
 // Receiver commands and whether they also need generation 2 software.
 enum class Rule { kReady, kReadyGen2, kOpenText, kOpen };
 const std::map<int, Rule>& ReceiverRules() {
   static const std::map<int, Rule> rules = {
-      {cmd::kInitializeDataSource, Rule::kReady}, {cmd::kSwitchToNmea, Rule::kReady},
-      {cmd::kSwitchToVelk, Rule::kOpenText},      {cmd::kSendBreak, Rule::kOpen},
-      {cmd::kSynchronize, Rule::kOpen},           {cmd::kSwitchToUser1, Rule::kOpen},
-      {cmd::kSetMainSerialPort, Rule::kReady},    {cmd::kSetDgpsSerialPort, Rule::kReady},
-      {cmd::kUartConfiguration, Rule::kReady},    {cmd::kSetAlmanac, Rule::kReady},
-      {cmd::kSetEphemeris, Rule::kReady},         {cmd::kSwitchOperatingMode, Rule::kReady},
-      {cmd::kDozeCycle, Rule::kReady},            {cmd::kMessageRate, Rule::kReadyGen2},
-      {cmd::kModeControl, Rule::kReady},          {cmd::kDopMask, Rule::kReady},
-      {cmd::kDgpsMode, Rule::kReady},             {cmd::kDgpsSource, Rule::kReadyGen2},
-      {cmd::kElevationMask, Rule::kReady},        {cmd::kPowerMask, Rule::kReady},
-      {cmd::kStaticNavigation, Rule::kReady},     {cmd::kPollSoftwareVersion, Rule::kReady},
-      {cmd::kPollClockStatus, Rule::kReady},      {cmd::kPollNavigationParameters, Rule::kReady},
-      {cmd::kPollAlmanac, Rule::kReady},          {cmd::kPollEphemeris, Rule::kReady},
+      {cmd::kInitializeDataSource, Rule::kReady},
+      {cmd::kSwitchToNmea, Rule::kReady},
+      {cmd::kSwitchToVelk, Rule::kOpenText},
+      {cmd::kSendBreak, Rule::kOpen},
+      {cmd::kSynchronize, Rule::kOpen},
+      {cmd::kSwitchToUser1, Rule::kOpen},
+      {cmd::kSetMainSerialPort, Rule::kReady},
+      {cmd::kSetDgpsSerialPort, Rule::kReady},
+      {cmd::kUartConfiguration, Rule::kReady},
+      {cmd::kSetAlmanac, Rule::kReady},
+      {cmd::kSetEphemeris, Rule::kReady},
+      {cmd::kSwitchOperatingMode, Rule::kReady},
+      {cmd::kDozeCycle, Rule::kReady},
+      {cmd::kMessageRate, Rule::kReadyGen2},
+      {cmd::kModeControl, Rule::kReady},
+      {cmd::kDopMask, Rule::kReady},
+      {cmd::kDgpsMode, Rule::kReady},
+      {cmd::kDgpsSource, Rule::kReadyGen2},
+      {cmd::kElevationMask, Rule::kReady},
+      {cmd::kPowerMask, Rule::kReady},
+      {cmd::kStaticNavigation, Rule::kReady},
+      {cmd::kPollSoftwareVersion, Rule::kReady},
+      {cmd::kPollClockStatus, Rule::kReady},
+      {cmd::kPollNavigationParameters, Rule::kReady},
+      {cmd::kPollAlmanac, Rule::kReady},
+      {cmd::kPollEphemeris, Rule::kReady},
   };
   return rules;
 }
@@ -213,10 +235,18 @@ void CMainFrame::UpdateCommandUI() {
   for (const auto& [id, rule] : ReceiverRules()) {
     bool enabled = false;
     switch (rule) {
-      case Rule::kReady: enabled = ready; break;
-      case Rule::kReadyGen2: enabled = ready && gen2; break;
-      case Rule::kOpenText: enabled = open && textLineMode(); break;
-      case Rule::kOpen: enabled = open; break;
+      case Rule::kReady:
+        enabled = ready;
+        break;
+      case Rule::kReadyGen2:
+        enabled = ready && gen2;
+        break;
+      case Rule::kOpenText:
+        enabled = open && textLineMode();
+        break;
+      case Rule::kOpen:
+        enabled = open;
+        break;
     }
     set(id, enabled && HasHandler(id));
   }

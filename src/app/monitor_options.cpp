@@ -78,9 +78,8 @@ MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
 }
 
 std::vector<int> ParseViewList(const std::string& names) {
-  static const char* const kNames[kViewCount] = {"signal",      "tracking", "map",
-                                                 "navigation",  "development", "response",
-                                                 "error",       "dgps"};
+  static const char* const kNames[kViewCount] = {"signal",      "tracking", "map",   "navigation",
+                                                 "development", "response", "error", "dgps"};
   std::vector<int> views;
   std::stringstream stream(Lower(names));
   std::string item;

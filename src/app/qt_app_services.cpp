@@ -37,11 +37,20 @@ int QtAppServices::MessageBox(const std::string& text, int style) {
   box.setWindowTitle(QStringLiteral("Corvane Demo"));
   box.setText(QString::fromStdString(text));
   switch (style & 0xF0) {
-    case kBoxIconStop: box.setIcon(QMessageBox::Critical); break;
-    case kBoxIconQuestion: box.setIcon(QMessageBox::Question); break;
-    case kBoxIconExclamation: box.setIcon(QMessageBox::Warning); break;
-    case kBoxIconInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case kBoxIconStop:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case kBoxIconQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case kBoxIconExclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case kBoxIconInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
   switch (style & 0x0F) {
     case kBoxOkCancel:
@@ -58,10 +67,14 @@ int QtAppServices::MessageBox(const std::string& text, int style) {
       break;
   }
   switch (box.exec()) {
-    case QMessageBox::Yes: return kAnswerYes;
-    case QMessageBox::No: return kAnswerNo;
-    case QMessageBox::Cancel: return kAnswerCancel;
-    default: return kAnswerOk;
+    case QMessageBox::Yes:
+      return kAnswerYes;
+    case QMessageBox::No:
+      return kAnswerNo;
+    case QMessageBox::Cancel:
+      return kAnswerCancel;
+    default:
+      return kAnswerOk;
   }
 }
 
@@ -79,7 +92,9 @@ void QtAppServices::UpdateTitle() {
       MainWindowTitle(profile_, log.IsOpen(), log.OpenTime(), log.OpenDate())));
 }
 
-void QtAppServices::BusyWait(int ms) { ::BusyWait(clock_, ms); }
+void QtAppServices::BusyWait(int ms) {
+  ::BusyWait(clock_, ms);
+}
 
 void QtAppServices::SelectTargetSoftware() {
   if (!core_ || core_->state.targetSelectionShowing) return;

@@ -119,18 +119,41 @@ QIcon DrawToolBarImage(int index) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing, true);
   switch (index) {
-    case 0: DrawSetup(p); break;
-    case 1: DrawVelkProg(p); break;
-    case 2: DrawSignal(p); break;
-    case 3: DrawTracking(p); break;
-    case 4: DrawMap(p); break;
-    case 5: DrawSourceClosed(p); break;
-    case 6: DrawPause(p, Qt::lightGray); break;
-    case 7: DrawLog(p); break;
-    case 8: DrawInitialize(p); break;
-    case 9: DrawPause(p, kRed); break;
-    case 10: DrawSourceOpen(p); break;
-    default: break;
+    case 0:
+      DrawSetup(p);
+      break;
+    case 1:
+      DrawVelkProg(p);
+      break;
+    case 2:
+      DrawSignal(p);
+      break;
+    case 3:
+      DrawTracking(p);
+      break;
+    case 4:
+      DrawMap(p);
+      break;
+    case 5:
+      DrawSourceClosed(p);
+      break;
+    case 6:
+      DrawPause(p, Qt::lightGray);
+      break;
+    case 7:
+      DrawLog(p);
+      break;
+    case 8:
+      DrawInitialize(p);
+      break;
+    case 9:
+      DrawPause(p, kRed);
+      break;
+    case 10:
+      DrawSourceOpen(p);
+      break;
+    default:
+      break;
   }
   p.end();
   return QIcon(pixmap);

@@ -2,9 +2,8 @@
 // the view, so the frame and the view's history survive until the document closes.
 #pragma once
 
-#include <functional>
-
 #include <QMdiSubWindow>
+#include <functional>
 
 class CFeedView;
 

@@ -1,10 +1,9 @@
 #include <QAction>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QtTest>
-
 #include <fstream>
 
 #include "app/command_ids.h"
@@ -95,8 +94,8 @@ class MainFrameTest : public QObject {
     rig.core.state.textMode = text;
     rig.core.state.RxSoftwareGeneration = generation;
     frame.UpdateCommandUI();
-    for (int id : {32788, 32791, 32794, 32796, 32802, 32797, 32798, 32799, 32800, 32810, 32811,
-                   32812, 32813, 32814, 32815, 32820, 32821, 32822, 32823, 32824})
+    for (int id : {32788, 32791, 32794, 32796, 32802, 32797, 32798, 32799, 32800, 32810,
+                   32811, 32812, 32813, 32814, 32815, 32820, 32821, 32822, 32823, 32824})
       QVERIFY2(frame.action(id)->isEnabled() == ready, qPrintable(QString::number(id)));
     QCOMPARE(frame.action(cmd::kMessageRate)->isEnabled(), readyGen2);
     QCOMPARE(frame.action(cmd::kDgpsSource)->isEnabled(), readyGen2);

@@ -68,18 +68,18 @@ class ShellDialogsTest : public QObject {
     QTest::newRow("truth without time") << truth + "TrueFileName=a.pos\nTrueWeekNo=9\nTrueTOW=\n"
                                         << kTruthNoTow << "tow";
     const QString meas = "[Data Sources]\nDataSource=1\nUseTrue=0\nMeasSource=0\n";
-    QTest::newRow("measured without file") << meas + "MeasBFileName=\n" << kMeasNoFile
-                                           << "measFile";
-    QTest::newRow("measured file missing")
-        << meas + "MeasBFileName=/nonexistent/capture.bin\n" << kMeasBadFile << "measFile";
+    QTest::newRow("measured without file") << meas + "MeasBFileName=\n"
+                                           << kMeasNoFile << "measFile";
+    QTest::newRow("measured file missing") << meas + "MeasBFileName=/nonexistent/capture.bin\n"
+                                           << kMeasBadFile << "measFile";
     const QString port = "[Data Sources]\nDataSource=1\nUseTrue=0\nMeasSource=1\n";
-    QTest::newRow("no port") << port + "MeasSerialPort=\nMeasSerialBaud=9600\n" << kMeasNoPort
-                             << "measPort";
+    QTest::newRow("no port") << port + "MeasSerialPort=\nMeasSerialBaud=9600\n"
+                             << kMeasNoPort << "measPort";
     QTest::newRow("baud not offered") << port + "MeasSerialPort=COM2\nMeasSerialBaud=12345\n"
                                       << kMeasNoBaud << "measPort";
     // Truth is checked before the measured data.
-    QTest::newRow("truth first") << truth + "TrueFileName=\nMeasSerialPort=\n" << kTruthNoFile
-                                 << "trueFile";
+    QTest::newRow("truth first") << truth + "TrueFileName=\nMeasSerialPort=\n"
+                                 << kTruthNoFile << "trueFile";
   }
   void setupValidation() {
     QFETCH(QString, profile);
@@ -99,8 +99,10 @@ class ShellDialogsTest : public QObject {
   void setupSavesForcedValues() {
     TempDir files;
     const std::string capture = files.Write("capture.bin", "\xA0\xA2");
-    DialogRig d("[Data Sources]\nDataSource=1\nUseMeas=0\nMeasNBO=0\nMeasSource=0\n"
-                "MeasBFileType=CSV\nMeasBFileName=" + capture + "\n");
+    DialogRig d(
+        "[Data Sources]\nDataSource=1\nUseMeas=0\nMeasNBO=0\nMeasSource=0\n"
+        "MeasBFileType=CSV\nMeasBFileName=" +
+        capture + "\n");
     CDataSourceDialog dialog(d.rig.profile, d.rig.services, false, false);
     QVERIFY(dialog.useMeasBox()->isChecked());
     QVERIFY(dialog.nboBox()->isHidden());
@@ -126,10 +128,10 @@ class ShellDialogsTest : public QObject {
     dialog.randomButton()->click();
     for (QWidget* w : std::initializer_list<QWidget*>{
              dialog.useTrueBox(), dialog.useMeasBox(), dialog.trueFileButton(),
-             dialog.trueFileEdit(), dialog.trueBrowseButton(), dialog.weekEdit(),
-             dialog.towEdit(), dialog.measFileButton(), dialog.measSerialButton(),
-             dialog.measFileEdit(), dialog.measBrowseButton(), dialog.measPortList(),
-             dialog.measBaudList(), dialog.nboBox()})
+             dialog.trueFileEdit(), dialog.trueBrowseButton(), dialog.weekEdit(), dialog.towEdit(),
+             dialog.measFileButton(), dialog.measSerialButton(), dialog.measFileEdit(),
+             dialog.measBrowseButton(), dialog.measPortList(), dialog.measBaudList(),
+             dialog.nboBox()})
       QVERIFY(!w->isEnabled());
     dialog.accept();
     QVERIFY(d.rig.boxes.empty());  // nothing supplied, nothing to check
@@ -233,9 +235,12 @@ class ShellDialogsTest : public QObject {
   void preferencesRange_data() {
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("message");
-    QTest::newRow("too small") << "0.2" << "Please enter a number between 0.25 and 10000.";
-    QTest::newRow("too large") << "10000.5" << "Please enter a number between 0.25 and 10000.";
-    QTest::newRow("not a number") << "abc" << "Please enter a number.";
+    QTest::newRow("too small") << "0.2"
+                               << "Please enter a number between 0.25 and 10000.";
+    QTest::newRow("too large") << "10000.5"
+                               << "Please enter a number between 0.25 and 10000.";
+    QTest::newRow("not a number") << "abc"
+                                  << "Please enter a number.";
   }
   void preferencesRange() {
     QFETCH(QString, scale);
@@ -251,8 +256,9 @@ class ShellDialogsTest : public QObject {
   }
 
   void preferencesSaveAndBroadcast() {
-    DialogRig d("[Random Data]\nTimer Delay=5000\n[Signal View]\nGraph Type=0\n[Data Sources]\n"
-                "DataSource=0\n");
+    DialogRig d(
+        "[Random Data]\nTimer Delay=5000\n[Signal View]\nGraph Type=0\n[Data Sources]\n"
+        "DataSource=0\n");
     d.rig.frame->ToggleView(kSignalView, false);
     RecordingView::Log().clear();
     CPreferencesDialog dialog(d.rig.profile, d.rig.services);

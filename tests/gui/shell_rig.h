@@ -3,12 +3,11 @@
 // views that record every update they get.
 #pragma once
 
+#include <QDialog>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "app/main_frame.h"
 #include "app/monitor_options.h"

@@ -3,7 +3,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
-
 #include <fstream>
 #include <sstream>
 
@@ -44,7 +43,8 @@ class StartUpTest : public QObject {
     QTest::addColumn<bool>("hfg");
     QTest::newRow("none") << QStringList{} << false << false << false << false << false;
     QTest::newRow("upper-case /T") << QStringList{"/T"} << false << true << false << false << false;
-    QTest::newRow("-dgps is -d") << QStringList{"-dgps"} << true << false << false << false << false;
+    QTest::newRow("-dgps is -d") << QStringList{"-dgps"} << true << false << false << false
+                                 << false;
     QTest::newRow("all") << QStringList{"-user1", "/nmea", "-hfg"} << false << false << true << true
                          << true;
     QTest::newRow("/edc") << QStringList{"/EDC"} << false << false << false << false << true;
