@@ -87,8 +87,6 @@ class ShellDialogsTest : public QObject {
     QFETCH(QString, focus);
     DialogRig d(profile.toStdString());
     CDataSourceDialog dialog(d.rig.profile, d.rig.services, false, false);
-    const int titlesBefore = 0;
-    Q_UNUSED(titlesBefore);
     dialog.accept();
     QCOMPARE(d.Texts(), std::vector<std::string>{message.toStdString()});
     QCOMPARE(dialog.result(), int(QDialog::Rejected));  // still open
