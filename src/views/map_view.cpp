@@ -1,0 +1,414 @@
+#include "views/map_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "document/data_source_settings.h"
+#include "feeds/program_core.h"
+#include "platform/app_services.h"
+#include "protocol/mode_text.h"
+#include "views/dialog_units.h"
+#include "views/geodesy.h"
+#include "views/map_preferences_dialog.h"
+#include "views/signal_view_colours.h"
+#include "views/view_registry.h"
+
+namespace {
+
+const bool registered = RegisterViewTemplate(
+    kMapView, {CMapView::kTitle, [](ProgramCore& core, QWidget* parent) -> CFeedView* {
+                 return new CMapView(core, parent);
+               }});
+
+QColor WindowColour() { return QColor(255, 255, 255); }
+
+// Oldest to newest.
+const QColor kTrailColours[CMapView::kTrailLength] = {
+    QColor(0, 0, 255),   QColor(32, 0, 220),  QColor(64, 0, 160), QColor(96, 0, 140),
+    QColor(120, 0, 120), QColor(160, 0, 32), QColor(220, 0, 20), QColor(255, 0, 0)};
+
+void Ellipse(QPainter& p, int left, int top, int right, int bottom) {
+  p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+}  // namespace
+
+// The scrolling window part of the map view.
+class MapViewport : public QAbstractScrollArea {
+ public:
+  explicit MapViewport(CMapView* view) : QAbstractScrollArea(view), view_(view) {
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  void SetCanvasSize(int w, int h) {
+    canvas_ = QSize(w, h);
+    UpdateRanges();
+  }
+  QPoint Scroll() const {
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  }
+  void ScrollTo(int x, int y) {
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(viewport());
+    view_->DrawCanvas(p, viewport()->size(), Scroll());
+  }
+  void resizeEvent(QResizeEvent*) override { UpdateRanges(); }
+  void scrollContentsBy(int, int) override { viewport()->update(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->ignore(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
+
+ private:
+  void UpdateRanges() {
+    const QSize client = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, canvas_.width() - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, canvas_.height() - client.height()));
+    horizontalScrollBar()->setPageStep(50);
+    verticalScrollBar()->setPageStep(50);
+  }
+
+  CMapView* view_;
+  QSize canvas_{100, 100};
+};
+
+CMapView::CMapView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
+  (void)registered;
+  ReadSettings();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildStatusBar();
+  layout->addWidget(statusBar_);
+  viewport_ = new MapViewport(this);
+  layout->addWidget(viewport_, 1);
+}
+
+CMapView::~CMapView() = default;
+
+QWidget* CMapView::canvasWidget() const { return viewport_->viewport(); }
+
+void CMapView::ReadSettings() {
+  DataSourceSettings settings;
+  settings.LoadMapView(core_.context.profile);
+  scale_ = settings.MapScale;
+  // A scale that is not a number loads as 0; no map can be drawn at that.
+  pixelsPerMetre_ = scale_ > 0 ? 1 / scale_ : 0;
+  centerFixed_ = settings.MapCenterFixed;
+  fileName_ = settings.MapFileName;
+}
+
+void CMapView::BuildStatusBar() {
+  statusBar_ = new QWidget(this);
+  statusBar_->setObjectName("statusBar");
+  statusBar_->setFont(QFont("MS Sans Serif", 8));
+  const DialogUnits du(*statusBar_);
+  statusBar_->setFixedHeight(du.Size(273, 60).height());
+  statusBar_->setMinimumWidth(du.Size(273, 60).width());
+  clear_ = new QPushButton("Clear", statusBar_);
+  clear_->setObjectName("clear");
+  clear_->setGeometry(du.Rect(1, 0, 36, 16));
+  connect(clear_, &QPushButton::clicked, this, [this] { Clear(); });
+  struct Field {
+    const char* name;  // null for a fixed label
+    const char* text;
+    int x, y, w, h;
+    bool right;
+  };
+  const Field fields[] = {
+      {nullptr, "GPS Time:", 62, 10, 35, 8, false}, {"time", "", 98, 10, 40, 8, true},
+      {nullptr, "Week:", 148, 10, 25, 8, false},    {"week", "", 169, 10, 24, 8, true},
+      {nullptr, "Mode:", 2, 20, 22, 8, false},      {"mode", "", 25, 20, 89, 8, false},
+      {nullptr, "Lat:", 115, 20, 16, 8, false},     {"latitude", "", 132, 20, 39, 8, true},
+      {nullptr, "Hdg: \u00b1", 181, 20, 19, 8, false}, {"heading", "", 199, 20, 27, 8, true},
+      {nullptr, "DOP:", 2, 30, 23, 8, false},       {"dop", "", 25, 30, 16, 8, false},
+      {nullptr, "Lon:", 115, 30, 16, 8, false},     {"longitude", "", 132, 30, 39, 8, true},
+      {nullptr, "Vel:", 181, 30, 14, 8, false},     {"speed", "", 198, 30, 28, 8, true},
+      {nullptr, "Fix:", 2, 40, 16, 8, false},       {"fix", "", 25, 40, 50, 7, false},
+      {nullptr, "Alt:", 115, 40, 16, 8, false},     {"altitude", "", 144, 40, 27, 8, true},
+      {"count", "", 2, 50, 10, 8, false},           {nullptr, "SVs Used in Fix:", 12, 50, 55, 8, false},
+      {"satellites", "", 68, 50, 126, 8, false},
+  };
+  for (const Field& f : fields) {
+    auto* label = new QLabel(QString::fromUtf8(f.text), statusBar_);
+    if (f.name) label->setObjectName(f.name);
+    label->setAlignment((f.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    label->setGeometry(du.Rect(f.x, f.y, f.w, f.h));
+  }
+}
+
+void CMapView::OnInitialUpdate() {
+  setWindowTitle(kTitle);
+  if (parentWidget()) parentWidget()->setWindowTitle(kTitle);
+  viewport_->SetCanvasSize(100, 100);
+  LoadMap();
+}
+
+bool CMapView::LoadMap() {
+  for (;;) {
+    std::ifstream in(fileName_);
+    if (in.is_open()) {
+      map_ = ReadMapFile(in, pixelsPerMetre_);
+      break;
+    }
+    core_.context.services.MessageBox("Map file could not be opened: " + fileName_,
+                                      kBoxOk | kBoxIconExclamation);
+    CMapPreferencesDialog dialog(core_.context.services, scale_, centerFixed_,
+                                 QString::fromStdString(fileName_), this);
+    const int result = execDialog ? execDialog(dialog) : dialog.exec();
+    if (result != QDialog::Accepted) {
+      loaded_ = 0;
+      if (parentWidget()) parentWidget()->close();
+      return false;
+    }
+    StoreSettings(dialog.scale(), dialog.centerFixed(), dialog.fileName());
+  }
+  if (!map_.hasCanvas) {
+    loaded_ = 0;
+    pristine_ = working_ = QImage();
+    if (!map_.error.empty())
+      core_.context.services.MessageBox(map_.error, kBoxOk | kBoxIconExclamation);
+    return false;
+  }
+  Render();
+  const MapCanvasGeometry& g = map_.canvas;
+  viewport_->SetCanvasSize(g.w, g.h);
+  const QSize client = viewport_->viewport()->size();
+  viewport_->ScrollTo(g.cx - client.width() / 2, g.cy - client.height() / 2);
+  loaded_ = 1;
+  return true;
+}
+
+void CMapView::Render() {
+  const MapCanvasGeometry& g = map_.canvas;
+  working_ = QImage(g.w, g.h, QImage::Format_RGB32);
+  working_.fill(WindowColour());
+  QPainter p(&working_);
+  p.setPen(QPen(BlackColour(), 1));
+  p.setBrush(WindowColour());
+  hollowBrush_ = false;
+  RectangleOutline(p, 0, 0, g.w, g.h);
+  QPoint pen(0, 0);
+  for (const MapRecord& r : map_.drawings) {
+    switch (r.kind) {
+      case MapRecordKind::kMove:
+        pen = QPoint(g.X(r.v[0]), g.Y(r.v[1]));
+        break;
+      case MapRecordKind::kDraw: {
+        const QPoint to(g.X(r.v[0]), g.Y(r.v[1]));
+        p.drawLine(pen, to);
+        pen = to;
+        break;
+      }
+      case MapRecordKind::kLine: {
+        const QPoint to(g.X(r.v[2]), g.Y(r.v[3]));
+        p.drawLine(QPoint(g.X(r.v[0]), g.Y(r.v[1])), to);
+        pen = to;
+        break;
+      }
+      case MapRecordKind::kCircle: {
+        p.setBrush(Qt::NoBrush);
+        hollowBrush_ = true;
+        const int x = g.X(r.v[0]), y = g.Y(r.v[1]), radius = g.Length(r.v[2]);
+        Ellipse(p, x - radius, y - radius, x + radius, y + radius);
+        break;
+      }
+      case MapRecordKind::kRectangle: {
+        const int x = g.X(r.v[0]), y = g.Y(r.v[1]);
+        RectangleOutline(p, x, y, g.Length(r.v[2]), g.Length(r.v[3]));
+        pen = QPoint(std::clamp(x, 0, g.w - 1), std::clamp(y, 0, g.h - 1));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  p.end();
+  pristine_ = working_.copy();
+}
+
+void CMapView::RectangleOutline(QPainter& p, int x, int y, int a, int b) const {
+  const MapCanvasGeometry& g = map_.canvas;
+  auto px = [&](long v) { return static_cast<int>(std::clamp<long>(v, 0, g.w - 1)); };
+  auto py = [&](long v) { return static_cast<int>(std::clamp<long>(v, 0, g.h - 1)); };
+  const QPoint corners[] = {{px(x), py(y)},
+                            {px(static_cast<long>(x) + a), py(y)},
+                            {px(static_cast<long>(x) + a), py(static_cast<long>(y) + b)},
+                            {px(x), py(static_cast<long>(y) + b)},
+                            {px(x), py(y)}};
+  p.drawPolyline(corners, 5);
+}
+
+void CMapView::OnUpdate(int hint, const MessageRecord* record) {
+  if (hint == kHintSettingsChanged) {
+    ReadSettings();
+    if (LoadMap()) Clear();
+    viewport_->viewport()->update();
+    return;
+  }
+  if (!loaded_) return;
+  if (hint == kHintSourceOpening) {
+    Clear();
+    return;
+  }
+  if (hint != kHintNewRecord || !record) return;
+  switch (record->type) {
+    case 2:
+      ShowStatus(record->navigation);
+      Plot(record->navigation, 2);
+      break;
+    case 1:
+      Plot(record->navigation, 1);
+      break;
+    case 6: {
+      char text[64];
+      std::snprintf(text, sizeof text, "Map View (SW Version: %.20s)", record->softwareVersion.text);
+      setWindowTitle(QString::fromLatin1(text));
+      if (parentWidget()) parentWidget()->setWindowTitle(QString::fromLatin1(text));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CMapView::SetField(const char* name, const QString& text) {
+  auto* label = statusBar_->findChild<QLabel*>(name);
+  // Unchanged fields are left alone so that a steady solution repaints nothing.
+  if (label && label->text() != text) label->setText(text);
+}
+
+void CMapView::ShowStatus(const NavigationSection& n) {
+  SetField("time", QString::asprintf("%10.2f", n.tow / 100.0));
+  SetField("week", QString::asprintf("%4d", n.week));
+  SetField("fix", ValidationText(n.Mode2));
+  SetField("dop", QString::asprintf("%-3.1f", n.hdop * 0.2));
+  // Without the two suffixes of Mode2 bits 2 and 3.
+  const uint8_t flags = static_cast<uint8_t>(n.Mode2 & ~0x0C);
+  SetField("mode", QString::fromStdString(
+                       NavigationModeText(n.Mode1, flags, core_.state.RxSoftwareGeneration)));
+  SetField("count", QString::asprintf("%d", n.satellitesInFix));
+  QString list;
+  const int shown = std::min<int>(n.satellitesInFix, kFixSatellites);
+  for (int i = 0; i < shown; ++i) list += QString::asprintf("%d ", n.satellites[i]);
+  SetField("satellites", list);
+}
+
+void CMapView::Plot(const NavigationSection& n, int type) {
+  const GeodeticPosition position = EcefToGeodetic(n.x, n.y, n.z);
+  const double latitude = position.latitude * kDegreesPerRadian;
+  const double longitude = position.longitude * kDegreesPerRadian;
+  const NedMatrix ned = NedRotation(position.latitude, position.longitude);
+  const double v[3] = {static_cast<double>(n.vx), static_cast<double>(n.vy),
+                       static_cast<double>(n.vz)};
+  const double north = ned[0][0] * v[0] + ned[0][1] * v[1] + ned[0][2] * v[2];
+  const double east = ned[1][0] * v[0] + ned[1][1] * v[1] + ned[1][2] * v[2];
+  double heading = std::atan2(east, north) * kDegreesPerRadian;
+  if (heading < 0) heading += 360;
+  const double speed = 0.125 * std::sqrt(north * north + east * east);
+  int px = 0, py = 0;
+  map_.canvas.PlotPoint(latitude, longitude, map_.originLatitude, map_.originLongitude, &px, &py);
+
+  SetField("latitude", QString::asprintf("%9.5f", latitude));
+  SetField("longitude", QString::asprintf("%9.5f", longitude));
+  SetField("altitude", QString::asprintf("%.0f", position.height));
+  SetField("heading", QString::asprintf("%.0f", heading) + QChar(0x00B0));
+  SetField("speed", QString::asprintf("%.3f", speed));
+
+  QPainter p(&working_);
+  if (type == 1) {
+    p.setPen(QPen(RedColour(), 1));
+    if (hollowBrush_) {
+      p.setBrush(Qt::NoBrush);
+    } else {
+      p.setBrush(WindowColour());
+    }
+    Ellipse(p, px - 2, py - 2, px + 2, py + 2);
+    return;
+  }
+  trail_[next_] = QPoint(px, py);
+  last_ = next_;
+  next_ = (next_ + 1) % kTrailLength;
+  if (count_ < kTrailLength) ++count_;
+  p.setBrush(hollowBrush_ ? QBrush(Qt::NoBrush) : QBrush(WindowColour()));
+  for (int k = 0; k < count_; ++k) {
+    const QPoint& at = trail_[(oldest_ + k) % kTrailLength];
+    p.setPen(QPen(kTrailColours[kTrailLength - count_ + k], 1));
+    Ellipse(p, at.x() - 1, at.y() - 1, at.x() + 1, at.y() + 1);
+  }
+  if (count_ == kTrailLength) oldest_ = (oldest_ + 1) % kTrailLength;
+  p.end();
+  viewport_->viewport()->update();
+}
+
+void CMapView::Clear() {
+  if (!pristine_.isNull()) working_ = pristine_.copy();
+  next_ = oldest_ = count_ = 0;
+  viewport_->viewport()->update();
+}
+
+void CMapView::DrawCanvas(QPainter& p, const QSize& client, const QPoint& scroll) const {
+  const int W = client.width(), H = client.height();
+  if (working_.isNull()) {
+    p.fillRect(QRect(QPoint(0, 0), client), WindowColour());
+    return;
+  }
+  QPoint source = scroll;
+  if (centerFixed_ && count_ > 0) {
+    p.fillRect(QRect(QPoint(0, 0), client), WindowColour());
+    const QPoint q = trail_[last_];
+    source = QPoint(q.x() - W / 2, q.y() - H / 2);
+  } else if (W > working_.width() || H > working_.height()) {
+    // Room around a small map is window colour, not what was there before.
+    p.fillRect(QRect(QPoint(0, 0), client), WindowColour());
+  }
+  const int w = std::min(W, working_.width() - source.x());
+  const int h = std::min(H, working_.height() - source.y());
+  if (w <= 0 || h <= 0) return;
+  p.setClipRect(QRect(0, 0, w, h));
+  p.drawImage(QPoint(-source.x(), -source.y()), working_);
+  p.setClipping(false);
+}
+
+void CMapView::StoreSettings(double scale, int centerFixed, const QString& fileName) {
+  DataSourceSettings settings;
+  settings.LoadMapView(core_.context.profile);
+  settings.MapScale = scale;
+  settings.MapCenterFixed = centerFixed;
+  settings.MapFileName = fileName.toStdString();
+  settings.SaveMapView(core_.context.profile);
+  scale_ = scale;
+  pixelsPerMetre_ = 1 / scale;
+  centerFixed_ = centerFixed;
+  fileName_ = settings.MapFileName;
+}
+
+void CMapView::OpenPreferences() {
+  CMapPreferencesDialog dialog(core_.context.services, scale_, centerFixed_,
+                               QString::fromStdString(fileName_), this);
+  const int result = execDialog ? execDialog(dialog) : dialog.exec();
+  if (result != QDialog::Accepted) return;
+  StoreSettings(dialog.scale(), dialog.centerFixed(), dialog.fileName());
+  OnUpdate(kHintSettingsChanged, nullptr);
+}
+
+void CMapView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) OpenPreferences();
+}
+
+void CMapView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) OpenPreferences();
+}
