@@ -26,3 +26,13 @@ void ImmediateTimerLoop::Run(const bool& stop) {
     }
   }
 }
+
+bool ImmediateTimerLoop::FireFirst() {
+  for (int id = 1; id <= 5; ++id) {
+    Entry e = entries_[id];
+    if (!e.client) continue;
+    e.client->OnTimer(e.kind);
+    return true;
+  }
+  return false;
+}

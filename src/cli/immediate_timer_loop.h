@@ -10,6 +10,8 @@ class ImmediateTimerLoop : public TimerService {
   void Cancel(int id) override;
   // Fires the active timers, lowest id first, until none is left or `stop` is set.
   void Run(const bool& stop);
+  // Fires the lowest active timer once; false when none is active.
+  bool FireFirst();
 
  private:
   struct Entry {
