@@ -38,7 +38,7 @@ QString QtFileDialog(const FileDialogRequest& request, QWidget* parent) {
   QFileDialog dialog(parent, request.title, QString(), QtNameFilters(request.filter));
   dialog.setAcceptMode(request.forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.forSaving || !request.fileMustExist ? QFileDialog::AnyFile
-                                                                  : QFileDialog::ExistingFile);
+                                                                 : QFileDialog::ExistingFile);
   if (request.forSaving && !request.promptOverwrite) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   }
@@ -53,9 +53,9 @@ namespace {
 QString ChooseCollectionFile(bool forLoading, const char* what, const char* filter,
                              const char* defaultName, QWidget* parent) {
   FileDialogRequest request;
-  request.title = QStringLiteral("  Specify %1 Data Filename To %2")
-                      .arg(QLatin1String(what), forLoading ? QStringLiteral("Load")
-                                                           : QStringLiteral("Save"));
+  request.title =
+      QStringLiteral("  Specify %1 Data Filename To %2")
+          .arg(QLatin1String(what), forLoading ? QStringLiteral("Load") : QStringLiteral("Save"));
   request.filter = QLatin1String(filter);
   request.startName = QLatin1String(defaultName);
   request.forSaving = !forLoading;

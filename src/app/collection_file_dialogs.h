@@ -2,9 +2,8 @@
 // (tests answer it instead of a person), and the almanac and ephemeris choosers.
 #pragma once
 
-#include <functional>
-
 #include <QString>
+#include <functional>
 
 class QWidget;
 

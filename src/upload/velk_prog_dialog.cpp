@@ -17,17 +17,17 @@
 
 const char CUploadDlg::kSection[] = "VelkProg";
 const char* const CUploadDlg::kFileKeys[kFileKinds] = {"Boot Loader Name", "Boot Name",
-                                                        "Target Loader Name", "Target Name"};
-const char* const CUploadDlg::kFileDefaults[kFileKinds] = {"fwldr_a.s", "fwcore_a.s",
-                                                            "fwldr_b.s", "fwapp_b.s"};
+                                                       "Target Loader Name", "Target Name"};
+const char* const CUploadDlg::kFileDefaults[kFileKinds] = {"fwldr_a.s", "fwcore_a.s", "fwldr_b.s",
+                                                           "fwapp_b.s"};
 const char CUploadDlg::kSRecordFilter[] =
     "Hitachi Files (*.s)|*.s|Motorola Files (*.s3)|*.s3|All Files (*.*)|*.*||";
 const char CUploadDlg::kBinaryFilter[] = "Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||";
 
 namespace {
 
-const char* const kButtonTexts[CUploadDlg::kFileKinds] = {
-    "Boot Loader File..", "Boot File..", "Target Loader File..", "Target File.."};
+const char* const kButtonTexts[CUploadDlg::kFileKinds] = {"Boot Loader File..", "Boot File..",
+                                                          "Target Loader File..", "Target File.."};
 const char* const kDialogTitles[CUploadDlg::kFileKinds] = {
     "Specify a Boot Loader File", "Specify a Boot File", "Specify a Target Loader File",
     "Specify a Target File"};

@@ -2,9 +2,8 @@
 // runs a FlashTransfer and publishes its texts and message boxes every 500 ms.
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 #include "app/collection_file_dialogs.h"
 #include "upload/flash_transfer.h"

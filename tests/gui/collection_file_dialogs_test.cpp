@@ -32,12 +32,10 @@ class CollectionFileDialogsTest : public QObject {
                                   << alm << "almanac.alm";
     QTest::newRow("almanac save") << true << false << "  Specify Almanac Data Filename To Save"
                                   << alm << "almanac.alm";
-    QTest::newRow("ephemeris load") << false << true
-                                    << "  Specify Ephemeris Data Filename To Load" << eph
-                                    << "ephemris.eph";
-    QTest::newRow("ephemeris save") << false << false
-                                    << "  Specify Ephemeris Data Filename To Save" << eph
-                                    << "ephemris.eph";
+    QTest::newRow("ephemeris load")
+        << false << true << "  Specify Ephemeris Data Filename To Load" << eph << "ephemris.eph";
+    QTest::newRow("ephemeris save")
+        << false << false << "  Specify Ephemeris Data Filename To Save" << eph << "ephemris.eph";
   }
   void asksWithTheRightTitleFilterAndName() {
     QFETCH(bool, almanac);
@@ -68,11 +66,13 @@ class CollectionFileDialogsTest : public QObject {
     QTest::addColumn<QString>("expected");
     QTest::newRow("almanac") << "Almanac Files (*.alm)|*.alm|All Files (*.*)|*.*||"
                              << "Almanac Files (*.alm);;All Files (*)";
-    QTest::newRow("three") << "Hitachi Files (*.s)|*.s|Motorola Files (*.s3)|*.s3|All Files (*.*)|*.*||"
-                           << "Hitachi Files (*.s);;Motorola Files (*.s3);;All Files (*)";
+    QTest::newRow("three")
+        << "Hitachi Files (*.s)|*.s|Motorola Files (*.s3)|*.s3|All Files (*.*)|*.*||"
+        << "Hitachi Files (*.s);;Motorola Files (*.s3);;All Files (*)";
     QTest::newRow("name without patterns") << "Captures|*.bin;*.hex||"
                                            << "Captures (*.bin *.hex)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void filtersBecomeQtNameFilters() {
     QFETCH(QString, filter);

@@ -102,25 +102,47 @@ class DozeCycleDialogTest : public QObject {
     QTest::addColumn<QString>("message");  // empty: accepted
 
     const QString invalid = CDozeCycleDlg::kInvalidSettings;
-    QTest::newRow("gen 1, 3 s at 200 ms") << 1 << false << 1 << "3" << "200" << invalid;
-    QTest::newRow("gen 1, 8 s at 200 ms") << 1 << false << 1 << "8" << "200" << invalid;
-    QTest::newRow("gen 1, 2 s at 200 ms") << 1 << false << 1 << "2" << "200" << "";
-    QTest::newRow("gen 1, 7 s at 300 ms") << 1 << false << 1 << "7" << "300" << invalid;
-    QTest::newRow("gen 1, 6 s at 300 ms") << 1 << false << 1 << "6" << "300" << "";
-    QTest::newRow("gen 1, 8 s at 400 ms") << 1 << false << 1 << "8" << "400" << "";
-    QTest::newRow("gen 2, 1 s at 700 ms") << 2 << false << 1 << "1" << "700" << invalid;
-    QTest::newRow("gen 2, 1 s at 600 ms") << 2 << false << 1 << "1" << "600" << "";
-    QTest::newRow("gen 2, 2 s at 700 ms") << 2 << false << 1 << "2" << "700" << "";
-    QTest::newRow("gen 2, 10 s at 200 ms") << 2 << false << 1 << "10" << "200" << "";
-    QTest::newRow("continuous is not checked") << 1 << false << 0 << "3" << "200" << "";
-    QTest::newRow("rate off the list") << 1 << false << 1 << "11" << "500"
-                                       << CDozeCycleDlg::kSelectUpdateRate;
-    QTest::newRow("9 s off the gen 1 list") << 1 << false << 1 << "9" << "500"
-                                            << CDozeCycleDlg::kSelectUpdateRate;
-    QTest::newRow("on time off the list") << 1 << false << 1 << "2" << "250"
-                                          << CDozeCycleDlg::kSelectOnTime;
-    QTest::newRow("unrestricted rate") << 1 << true << 1 << "11" << "250" << "";
-    QTest::newRow("unrestricted combination") << 1 << true << 1 << "3" << "200" << "";
+    QTest::newRow("gen 1, 3 s at 200 ms") << 1 << false << 1 << "3"
+                                          << "200" << invalid;
+    QTest::newRow("gen 1, 8 s at 200 ms") << 1 << false << 1 << "8"
+                                          << "200" << invalid;
+    QTest::newRow("gen 1, 2 s at 200 ms") << 1 << false << 1 << "2"
+                                          << "200"
+                                          << "";
+    QTest::newRow("gen 1, 7 s at 300 ms") << 1 << false << 1 << "7"
+                                          << "300" << invalid;
+    QTest::newRow("gen 1, 6 s at 300 ms") << 1 << false << 1 << "6"
+                                          << "300"
+                                          << "";
+    QTest::newRow("gen 1, 8 s at 400 ms") << 1 << false << 1 << "8"
+                                          << "400"
+                                          << "";
+    QTest::newRow("gen 2, 1 s at 700 ms") << 2 << false << 1 << "1"
+                                          << "700" << invalid;
+    QTest::newRow("gen 2, 1 s at 600 ms") << 2 << false << 1 << "1"
+                                          << "600"
+                                          << "";
+    QTest::newRow("gen 2, 2 s at 700 ms") << 2 << false << 1 << "2"
+                                          << "700"
+                                          << "";
+    QTest::newRow("gen 2, 10 s at 200 ms") << 2 << false << 1 << "10"
+                                           << "200"
+                                           << "";
+    QTest::newRow("continuous is not checked") << 1 << false << 0 << "3"
+                                               << "200"
+                                               << "";
+    QTest::newRow("rate off the list") << 1 << false << 1 << "11"
+                                       << "500" << CDozeCycleDlg::kSelectUpdateRate;
+    QTest::newRow("9 s off the gen 1 list") << 1 << false << 1 << "9"
+                                            << "500" << CDozeCycleDlg::kSelectUpdateRate;
+    QTest::newRow("on time off the list") << 1 << false << 1 << "2"
+                                          << "250" << CDozeCycleDlg::kSelectOnTime;
+    QTest::newRow("unrestricted rate") << 1 << true << 1 << "11"
+                                       << "250"
+                                       << "";
+    QTest::newRow("unrestricted combination") << 1 << true << 1 << "3"
+                                              << "200"
+                                              << "";
   }
   void checksTheTimingCombinations() {
     QFETCH(int, generation);
@@ -182,10 +204,14 @@ class DozeCycleDialogTest : public QObject {
     QTest::addColumn<QString>("offTime");
     QTest::addColumn<QString>("searchTime");
     QTest::addColumn<bool>("offFocused");
-    QTest::newRow("letters") << "30 s" << "120000" << true;
-    QTest::newRow("negative") << "-1" << "120000" << true;
-    QTest::newRow("beyond 32 bits") << "30000" << "4294967296" << false;
-    QTest::newRow("fraction") << "30000" << "1.5" << false;
+    QTest::newRow("letters") << "30 s"
+                             << "120000" << true;
+    QTest::newRow("negative") << "-1"
+                              << "120000" << true;
+    QTest::newRow("beyond 32 bits") << "30000"
+                                    << "4294967296" << false;
+    QTest::newRow("fraction") << "30000"
+                              << "1.5" << false;
   }
   void refusesAMaximumTimeThatIsNotAWholeNumber() {
     QFETCH(QString, offTime);

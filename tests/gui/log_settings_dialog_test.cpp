@@ -86,9 +86,10 @@ class LogSettingsDialogTest : public QObject {
     QCOMPARE(dialog->nameEdit()->text(), QString("corvane.gps"));
     QListWidget* list = dialog->messageList();
     QList<int> ids;
-    for (int row = 0; row < list->count(); ++row) ids << list->item(row)->data(Qt::UserRole).toInt();
-    QCOMPARE(ids, (QList<int>{1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 23, 28, 29,
-                              30, 31, 255}));
+    for (int row = 0; row < list->count(); ++row)
+      ids << list->item(row)->data(Qt::UserRole).toInt();
+    QCOMPARE(ids, (QList<int>{1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                              13, 14, 15, 17, 19, 23, 28, 29, 30, 31, 255}));
     QCOMPARE(list->item(1)->text(), QString("002  ") + LogMessageNames[2]);
     QCOMPARE(list->item(21)->text(), QString("255  ") + LogMessageNames[255]);
     QCOMPARE(SelectedIds(list), QList<int>{2});
@@ -216,8 +217,8 @@ class LogSettingsDialogTest : public QObject {
     MessageLog log(*profile_, clock, state, services_.get());
     QVERIFY(log.OpenPath(dir_->File("running.gps"), true));
     bool openWhileShown = true;
-    const bool accepted = CLogSettingsDialog::Run(
-        log, *profile_, *services_, false, nullptr, [&](QDialog& dialog) {
+    const bool accepted =
+        CLogSettingsDialog::Run(log, *profile_, *services_, false, nullptr, [&](QDialog& dialog) {
           openWhileShown = log.IsOpen();
           auto& settings = static_cast<CLogSettingsDialog&>(dialog);
           settings.nameEdit()->setText(QString::fromStdString(dir_->File("next.gps")));

@@ -52,12 +52,18 @@ class MessageRateDialogTest : public QObject {
   void refusesRatesOutOfRange_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("message");
-    QTest::newRow("31") << "31" << "Please enter an integer between 0 and 30.";
-    QTest::newRow("255") << "255" << "Please enter an integer between 0 and 30.";
-    QTest::newRow("256") << "256" << "Please enter an integer between 0 and 255.";
-    QTest::newRow("negative") << "-1" << "Please enter an integer between 0 and 255.";
-    QTest::newRow("text") << "fast" << "Please enter an integer between 0 and 255.";
-    QTest::newRow("empty") << "" << "Please enter an integer between 0 and 255.";
+    QTest::newRow("31") << "31"
+                        << "Please enter an integer between 0 and 30.";
+    QTest::newRow("255") << "255"
+                         << "Please enter an integer between 0 and 30.";
+    QTest::newRow("256") << "256"
+                         << "Please enter an integer between 0 and 255.";
+    QTest::newRow("negative") << "-1"
+                              << "Please enter an integer between 0 and 255.";
+    QTest::newRow("text") << "fast"
+                          << "Please enter an integer between 0 and 255.";
+    QTest::newRow("empty") << ""
+                           << "Please enter an integer between 0 and 255.";
   }
   void refusesRatesOutOfRange() {
     QFETCH(QString, rate);

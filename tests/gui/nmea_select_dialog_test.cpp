@@ -64,8 +64,9 @@ class NmeaSelectDialogTest : public QObject {
     QVERIFY(dialog.value().useChecksums);
     QVERIFY(!dialog.value().developmentData);
     QVERIFY(dialog.selected(0) && !dialog.selected(1) && dialog.selected(kGsv));
-    QCOMPARE(Bytes(EncodeSetNmeaMode(kNmeaEnable, dialog.value())),
-             Bytes({129, 2, 1, 1, 0, 1, 1, 1, 5, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0x12, 0xC0}));
+    QCOMPARE(
+        Bytes(EncodeSetNmeaMode(kNmeaEnable, dialog.value())),
+        Bytes({129, 2, 1, 1, 0, 1, 1, 1, 5, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0x12, 0xC0}));
   }
 
   void aDeselectedMessageIsSentOffWhateverItsRateSays() {
@@ -80,7 +81,7 @@ class NmeaSelectDialogTest : public QObject {
   void ratesOfSelectedMessages_data() {
     QTest::addColumn<bool>("selected");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("rate");      // sent rate of VTG; -1: refused
+    QTest::addColumn<int>("rate");  // sent rate of VTG; -1: refused
     QTest::newRow("300 selected") << true << "300" << -1;
     QTest::newRow("negative selected") << true << "-1" << -1;
     QTest::newRow("255 selected") << true << "255" << 255;

@@ -78,12 +78,18 @@ class OperatingModeDialogTest : public QObject {
     const QString satellite = "Please enter an integer between 1 and 32.";
     const QString positive = "Please enter a positive integer.";
     // The ranges hold in every mode, also while the fields are disabled.
-    QTest::newRow("normal, period 0") << 0 << "0" << "6" << period << true;
-    QTest::newRow("test 1, period 60001") << 1 << "60001" << "6" << period << true;
-    QTest::newRow("test 2, satellite 0") << 2 << "30" << "0" << satellite << false;
-    QTest::newRow("test 1, satellite 33") << 1 << "30" << "33" << satellite << false;
-    QTest::newRow("test 1, negative period") << 1 << "-5" << "6" << positive << true;
-    QTest::newRow("test 1, satellite text") << 1 << "30" << "x" << positive << false;
+    QTest::newRow("normal, period 0") << 0 << "0"
+                                      << "6" << period << true;
+    QTest::newRow("test 1, period 60001") << 1 << "60001"
+                                          << "6" << period << true;
+    QTest::newRow("test 2, satellite 0") << 2 << "30"
+                                         << "0" << satellite << false;
+    QTest::newRow("test 1, satellite 33") << 1 << "30"
+                                          << "33" << satellite << false;
+    QTest::newRow("test 1, negative period") << 1 << "-5"
+                                             << "6" << positive << true;
+    QTest::newRow("test 1, satellite text") << 1 << "30"
+                                            << "x" << positive << false;
   }
   void refusesValuesOutOfRange() {
     QFETCH(int, mode);
@@ -96,9 +102,8 @@ class OperatingModeDialogTest : public QObject {
     QCOMPARE(messages_, QStringList{message});
     // A disabled field cannot take the focus.
     if (mode != 0) {
-      QCOMPARE(dialog.focusWidget(), periodFocused
-                                         ? static_cast<QWidget*>(dialog.periodEdit())
-                                         : static_cast<QWidget*>(dialog.satelliteEdit()));
+      QCOMPARE(dialog.focusWidget(), periodFocused ? static_cast<QWidget*>(dialog.periodEdit())
+                                                   : static_cast<QWidget*>(dialog.satelliteEdit()));
     }
   }
 
@@ -107,12 +112,14 @@ class OperatingModeDialogTest : public QObject {
     QTest::addColumn<QString>("period");
     QTest::addColumn<QString>("satellite");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("test 1, SV 12, 30 s")
-        << 1 << "30" << "12" << Bytes({150, 0x1E, 0x51, 0, 12, 0, 30});
-    QTest::newRow("test 2, SV 32, 60000 s")
-        << 2 << "60000" << "32" << Bytes({150, 0x1E, 0x52, 0, 32, 0xEA, 0x60});
-    QTest::newRow("normal, defaults") << 0 << "30" << "6" << Bytes({150, 0, 0, 0, 6, 0, 30});
-    QTest::newRow("lower limits") << 1 << "1" << "1" << Bytes({150, 0x1E, 0x51, 0, 1, 0, 1});
+    QTest::newRow("test 1, SV 12, 30 s") << 1 << "30"
+                                         << "12" << Bytes({150, 0x1E, 0x51, 0, 12, 0, 30});
+    QTest::newRow("test 2, SV 32, 60000 s") << 2 << "60000"
+                                            << "32" << Bytes({150, 0x1E, 0x52, 0, 32, 0xEA, 0x60});
+    QTest::newRow("normal, defaults") << 0 << "30"
+                                      << "6" << Bytes({150, 0, 0, 0, 6, 0, 30});
+    QTest::newRow("lower limits") << 1 << "1"
+                                  << "1" << Bytes({150, 0x1E, 0x51, 0, 1, 0, 1});
   }
   void sendsTheSelectedMode() {
     QFETCH(int, mode);

@@ -1,12 +1,5 @@
 #include "upload/velk_prog_dialog.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "fake_app_services.h"
 #include "fake_profile.h"
@@ -95,7 +94,8 @@ struct Rig {
                       dir.Write("loader.s", srecord_writer::Join(loaderLines)));
     profile.WriteText("VelkProg", "Target Name",
                       dir.Write("target.s3", srecord_writer::Join(targetLines)));
-    dialog = std::make_unique<CUploadDlg>(transfer, profile, services, [this] { return sourceOpen; });
+    dialog =
+        std::make_unique<CUploadDlg>(transfer, profile, services, [this] { return sourceOpen; });
   }
   ~Rig() {
     gate.Open();
@@ -197,10 +197,9 @@ class VelkProgDialogTest : public QObject {
     QTest::newRow("defaults") << false << false << false << false << true << false << true;
     QTest::newRow("boot") << false << false << true << true << true << false << true;
     QTest::newRow("second") << true << false << false << false << false << true << true;
-    QTest::newRow("second, target only") << true << true << false << false << false << true
-                                         << false;
-    QTest::newRow("target only alone") << false << true << false << false << true << false
-                                       << true;
+    QTest::newRow("second, target only")
+        << true << true << false << false << false << true << false;
+    QTest::newRow("target only alone") << false << true << false << false << true << false << true;
   }
   void enablingFollowsTheOptions() {
     QFETCH(bool, second);
@@ -265,8 +264,7 @@ class VelkProgDialogTest : public QObject {
     QCOMPARE(d.fileEdit(CUploadDlg::kBoot)->text(), answer);
     QCOMPARE(rig_->profile.GetText("VelkProg", "Boot Name", ""), answer.toStdString());
     QCOMPARE(rig_->profile.GetText("VelkProg", "Boot Loader Name", ""), std::string("fwldr_a.s"));
-    QCOMPARE(rig_->profile.GetText("VelkProg", "Target Name", ""),
-             rig_->dir.File("target.s3"));
+    QCOMPARE(rig_->profile.GetText("VelkProg", "Target Name", ""), rig_->dir.File("target.s3"));
 
     d.secondGenerationBox()->click();
     answer = "/firmware/loader.bin";
@@ -297,9 +295,8 @@ class VelkProgDialogTest : public QObject {
     QVERIFY(Contains(shown, "Flash Update acknowledged", ""));
     QVERIFY(Contains(shown, "Finished transmitting target loader s-records", "100%"));
     rig_->ExpectIdle();
-    QCOMPARE(rig_->receiver.flashFrame,
-             std::string(FlashTransfer::kFlashUpdateFrame.begin(),
-                         FlashTransfer::kFlashUpdateFrame.end()));
+    QCOMPARE(rig_->receiver.flashFrame, std::string(FlashTransfer::kFlashUpdateFrame.begin(),
+                                                    FlashTransfer::kFlashUpdateFrame.end()));
     std::vector<std::string> expected = rig_->loaderLines;
     expected.insert(expected.end(), rig_->targetLines.begin(), rig_->targetLines.end());
     QCOMPARE(rig_->receiver.records, expected);
@@ -317,8 +314,9 @@ class VelkProgDialogTest : public QObject {
       return index == 2 ? std::string("SE\r\n") : std::string("S5\r\n");
     };
     rig_->Upload(script);
-    QCOMPARE(rig_->Boxes(), (std::vector<std::string>{"Error.. Bad S-record transfer.. Try Upload again.",
-                                                      "Error.. Incorrect upload of target file"}));
+    QCOMPARE(rig_->Boxes(),
+             (std::vector<std::string>{"Error.. Bad S-record transfer.. Try Upload again.",
+                                       "Error.. Incorrect upload of target file"}));
     QCOMPARE(rig_->services.boxes[1].style, kBoxOk | kBoxIconExclamation);
     QCOMPARE(rig_->receiver.records.size(), size_t(3));
     rig_->ExpectIdle();
