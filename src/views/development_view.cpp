@@ -1,9 +1,8 @@
 #include "views/development_view.h"
 
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
-
-#include <QVBoxLayout>
 
 #include "feeds/program_core.h"
 #include "views/text_lines_widget.h"
@@ -27,7 +26,9 @@ CDevelopmentView::CDevelopmentView(ProgramCore& core, QWidget* parent)
   layout->addWidget(list_);
 }
 
-CDevelopmentView::~CDevelopmentView() { core_.trace.RemoveSink(this); }
+CDevelopmentView::~CDevelopmentView() {
+  core_.trace.RemoveSink(this);
+}
 
 void CDevelopmentView::OnInitialUpdate() {
   TraceScope scope(core_.trace, "CDebugDataView::OnInitialUpdate");
@@ -52,4 +53,6 @@ void CDevelopmentView::OnUpdate(int hint, const MessageRecord* record) {
   list_->AppendText(text_);
 }
 
-void CDevelopmentView::AppendTraceLine(const std::string& line) { list_->AppendText(line); }
+void CDevelopmentView::AppendTraceLine(const std::string& line) {
+  list_->AppendText(line);
+}

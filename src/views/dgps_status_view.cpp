@@ -1,10 +1,9 @@
 #include "views/dgps_status_view.h"
 
-#include <cstdio>
-#include <iterator>
-
 #include <QGroupBox>
 #include <QLabel>
+#include <cstdio>
+#include <iterator>
 
 #include "views/dialog_units.h"
 #include "views/value_box_widget.h"
@@ -40,10 +39,10 @@ CDgpsStatusView::CDgpsStatusView(ProgramCore& core, QWidget* parent) : CFeedView
   AddLabel("PRN:", 5, 5, 19, 8);
   AddLabel("Correction:", 31, 5, 37, 8);
   for (int k = 0; k < kSatelliteRows; ++k) {
-    AddEdit(static_cast<Field>(kSatellite0 + k), QString("satellite%1").arg(k), 5, 16 + 15 * k,
-            24, 12);
-    AddEdit(static_cast<Field>(kCorrection0 + k), QString("correction%1").arg(k), 31,
-            16 + 15 * k, 40, 12);
+    AddEdit(static_cast<Field>(kSatellite0 + k), QString("satellite%1").arg(k), 5, 16 + 15 * k, 24,
+            12);
+    AddEdit(static_cast<Field>(kCorrection0 + k), QString("correction%1").arg(k), 31, 16 + 15 * k,
+            40, 12);
   }
   AddLabel("Source:", 77, 23, 27, 8);
   AddEdit(kSource, "source", 105, 21, 117, 12);

@@ -20,8 +20,8 @@ class CDgpsStatusView : public CFeedView {
 
  private:
   enum Field {
-    kSatellite0 = 0,     // 12 satellites
-    kCorrection0 = 12,   // 12 corrections
+    kSatellite0 = 0,    // 12 satellites
+    kCorrection0 = 12,  // 12 corrections
     kSource = 24,
     kLocked,
     kFrequency,

@@ -45,6 +45,12 @@ ErrorSeverityDialog::ErrorSeverityDialog(bool notifications, bool warnings, bool
   layout->addLayout(buttons);
 }
 
-bool ErrorSeverityDialog::notifications() const { return notifications_->isChecked(); }
-bool ErrorSeverityDialog::warnings() const { return warnings_->isChecked(); }
-bool ErrorSeverityDialog::alerts() const { return alerts_->isChecked(); }
+bool ErrorSeverityDialog::notifications() const {
+  return notifications_->isChecked();
+}
+bool ErrorSeverityDialog::warnings() const {
+  return warnings_->isChecked();
+}
+bool ErrorSeverityDialog::alerts() const {
+  return alerts_->isChecked();
+}

@@ -31,7 +31,9 @@ CErrorView::CErrorView(ProgramCore& core, QWidget* parent)
   list_->viewport()->installEventFilter(this);
 }
 
-CErrorView::~CErrorView() { core_.trace.RemoveSink(this); }
+CErrorView::~CErrorView() {
+  core_.trace.RemoveSink(this);
+}
 
 void CErrorView::OnInitialUpdate() {
   TraceScope scope(core_.trace, "CErrorView::OnInitialUpdate");
@@ -56,7 +58,9 @@ void CErrorView::OnUpdate(int hint, const MessageRecord* record) {
   list_->AppendText(text_);
 }
 
-void CErrorView::AppendTraceLine(const std::string& line) { list_->AppendText(line); }
+void CErrorView::AppendTraceLine(const std::string& line) {
+  list_->AppendText(line);
+}
 
 void CErrorView::SetSeverities(bool notifications, bool warnings, bool alerts) {
   showNotifications_ = notifications;

@@ -1,8 +1,7 @@
 #include "views/navigation_view.h"
 
-#include <cstdio>
-
 #include <QLabel>
+#include <cstdio>
 
 #include "feeds/program_core.h"
 #include "protocol/mode_text.h"
@@ -70,8 +69,7 @@ void CNavigationView::AddLabel(const char* text, int x, int y, int w, int h) {
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
 }
 
-ValueBoxWidget* CNavigationView::AddEdit(const char* name, int x, int y, int w, int h,
-                                         bool right) {
+ValueBoxWidget* CNavigationView::AddEdit(const char* name, int x, int y, int w, int h, bool right) {
   auto* edit = new ValueBoxWidget(this);
   edit->setObjectName(name);
   edit->setAlignment(right ? Qt::AlignRight : Qt::AlignLeft);

@@ -1,11 +1,10 @@
 #include "views/response_view.h"
 
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-#include <QVBoxLayout>
 
 #include "feeds/program_core.h"
 #include "protocol/message_catalogue.h"
@@ -51,7 +50,9 @@ struct Tenths {
   char text[24];
 };
 
-long Signed32(uint32_t value) { return static_cast<int32_t>(value); }
+long Signed32(uint32_t value) {
+  return static_cast<int32_t>(value);
+}
 
 std::string Formatted(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::string Formatted(size_t size, const char* format, ...) {
@@ -129,7 +130,9 @@ CResponseView::CResponseView(ProgramCore& core, QWidget* parent)
   layout->addWidget(list_);
 }
 
-CResponseView::~CResponseView() { core_.trace.RemoveSink(this); }
+CResponseView::~CResponseView() {
+  core_.trace.RemoveSink(this);
+}
 
 void CResponseView::OnInitialUpdate() {
   TraceScope scope(core_.trace, "CQueryView::OnInitialUpdate");
@@ -143,7 +146,9 @@ void CResponseView::OnUpdate(int hint, const MessageRecord* record) {
   list_->AppendText(ResponseText(*record, core_.state.RxSoftwareGeneration));
 }
 
-void CResponseView::AppendTraceLine(const std::string& line) { list_->AppendText(line); }
+void CResponseView::AppendTraceLine(const std::string& line) {
+  list_->AppendText(line);
+}
 
 std::string CResponseView::ResponseText(const MessageRecord& record, int generation) {
   switch (record.type) {
@@ -158,9 +163,8 @@ std::string CResponseView::ResponseText(const MessageRecord& record, int generat
                        "Week:%u  TOW:%lu  EstGPSTime:%lu ms  SVCnt:%u\n"
                        "Clock Drift:%lu Hz  Clock Bias:%lu ns",
                        static_cast<unsigned>(c.week), static_cast<unsigned long>(c.tow),
-                       static_cast<unsigned long>(c.estGpsTime),
-                       static_cast<unsigned>(c.svCount), static_cast<unsigned long>(c.drift),
-                       static_cast<unsigned long>(c.bias));
+                       static_cast<unsigned long>(c.estGpsTime), static_cast<unsigned>(c.svCount),
+                       static_cast<unsigned long>(c.drift), static_cast<unsigned long>(c.bias));
     }
     case 11:
       return Formatted(54, "Acknowledged %s", MessageIdName(record.ack.commandId));

@@ -1,10 +1,9 @@
 #include "views/text_lines_widget.h"
 
-#include <algorithm>
-
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 TextLinesWidget::TextLinesWidget(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName("lines");
@@ -31,13 +30,17 @@ QString TextLinesWidget::line(int row) const {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int TextLinesWidget::RowHeight() const { return std::max(1, fontMetrics().height()); }
+int TextLinesWidget::RowHeight() const {
+  return std::max(1, fontMetrics().height());
+}
 
 int TextLinesWidget::FullRows() const {
   return std::max(1, viewport()->height() / RowHeight());
 }
 
-int TextLinesWidget::topRow() const { return verticalScrollBar()->value(); }
+int TextLinesWidget::topRow() const {
+  return verticalScrollBar()->value();
+}
 
 int TextLinesWidget::bottomRow() const {
   const int partial = (viewport()->height() + RowHeight() - 1) / RowHeight();

@@ -3,10 +3,9 @@
 // lines itself, so a new line costs no item layout however fast lines arrive.
 #pragma once
 
-#include <string_view>
-
 #include <QAbstractScrollArea>
 #include <QString>
+#include <string_view>
 
 #include "views/paint_throttle.h"
 #include "views/text_line_list.h"

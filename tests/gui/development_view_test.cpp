@@ -1,8 +1,9 @@
+#include "views/development_view.h"
+
 #include <QtTest>
 #include <cstring>
 
 #include "feeds/feed_fixture.h"
-#include "views/development_view.h"
 #include "views/text_lines_widget.h"
 #include "views/view_registry.h"
 
@@ -51,7 +52,8 @@ class DevelopmentViewTest : public QObject {
   void eachTextIsOneEntry_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("sentence") << QByteArray("$GPGGA,123519,4807.038,N*47") << "$GPGGA,123519,4807.038,N*47";
+    QTest::newRow("sentence") << QByteArray("$GPGGA,123519,4807.038,N*47")
+                              << "$GPGGA,123519,4807.038,N*47";
     QTest::newRow("carriage return") << QByteArray("ab\rcd") << "ab cd";
     QTest::newRow("line feeds") << QByteArray("\nab\n\ncd\r\n") << " ab  cd  ";
     QTest::newRow("stops at a zero") << QByteArray("ab\0cd", 5) << "ab";
@@ -121,13 +123,11 @@ class DevelopmentViewTest : public QObject {
     QCOMPARE(Line(1), QString("Entering CDebugDataView::OnInitialUpdate"));
     QCOMPARE(Line(2), QString("| Switching to a messaging view"));
     TextLinesWidget* secondList = second->findChild<TextLinesWidget*>("lines");
-    QCOMPARE(secondList->line(secondList->count() - 1),
-             QString("to the second"));
+    QCOMPARE(secondList->line(secondList->count() - 1), QString("to the second"));
     // The first view going away leaves the second as the sink.
     view_.reset();
     fixture_->core->trace.Write("still the second", "a");
-    QCOMPARE(secondList->line(secondList->count() - 1),
-             QString("still the second"));
+    QCOMPARE(secondList->line(secondList->count() - 1), QString("still the second"));
   }
 };
 

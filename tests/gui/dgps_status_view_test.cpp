@@ -1,8 +1,9 @@
-#include "views/value_box_widget.h"
+#include "views/dgps_status_view.h"
+
 #include <QtTest>
 
 #include "feeds/feed_fixture.h"
-#include "views/dgps_status_view.h"
+#include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -116,10 +117,10 @@ class DgpsStatusViewTest : public QObject {
     std::copy(std::begin(satellites), std::end(satellites), record.dgpsStatus.satellites);
     std::copy(std::begin(corrections), std::end(corrections), record.dgpsStatus.corrections);
     Update(record);
-    const char* expected[12][2] = {{"12", "-1.53 m"}, {"N/A", "N/A"},     {"N/A", "N/A"},
-                                   {"1", "+0.00 m"},  {"32", "+327.67 m"}, {"N/A", "N/A"},
-                                   {"7", "-327.68 m"}, {"N/A", "N/A"},     {"N/A", "N/A"},
-                                   {"N/A", "N/A"},    {"N/A", "N/A"},     {"N/A", "N/A"}};
+    const char* expected[12][2] = {{"12", "-1.53 m"},  {"N/A", "N/A"},      {"N/A", "N/A"},
+                                   {"1", "+0.00 m"},   {"32", "+327.67 m"}, {"N/A", "N/A"},
+                                   {"7", "-327.68 m"}, {"N/A", "N/A"},      {"N/A", "N/A"},
+                                   {"N/A", "N/A"},     {"N/A", "N/A"},      {"N/A", "N/A"}};
     for (int k = 0; k < 12; ++k) {
       QCOMPARE(Text(QString("satellite%1").arg(k)), QString(expected[k][0]));
       QCOMPARE(Text(QString("correction%1").arg(k)), QString(expected[k][1]));

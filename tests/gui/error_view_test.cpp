@@ -1,3 +1,5 @@
+#include "views/error_view.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QtTest>
@@ -5,7 +7,6 @@
 
 #include "feeds/feed_fixture.h"
 #include "views/error_severity_dialog.h"
-#include "views/error_view.h"
 #include "views/text_lines_widget.h"
 #include "views/view_registry.h"
 
@@ -109,10 +110,9 @@ class ErrorViewTest : public QObject {
     Update(Error(0x1001, {4294967295u}));
     Update(Error(0x2003, {0xBEEF}));
     Update(Error(1, {0xDEAD, 1}));
-    QCOMPARE(Lines(), QStringList({"Bad parity from SV 05, subframe 3",
-                                   "VCO lock lost in 4294967295 msec",
-                                   "Memory test failed at 0xbeef",
-                                   "Unknown format: dead 1 0 0 0 0"}));
+    QCOMPARE(Lines(),
+             QStringList({"Bad parity from SV 05, subframe 3", "VCO lock lost in 4294967295 msec",
+                          "Memory test failed at 0xbeef", "Unknown format: dead 1 0 0 0 0"}));
   }
 
   void aMultiLineTextIsCutAt255Characters() {

@@ -1,9 +1,10 @@
+#include "views/navigation_view.h"
+
 #include <QLabel>
-#include "views/value_box_widget.h"
 #include <QtTest>
 
 #include "feeds/feed_fixture.h"
-#include "views/navigation_view.h"
+#include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -68,9 +69,13 @@ class NavigationViewTest : public QObject {
     QTest::addColumn<QString>("longitude");
     QTest::addColumn<QString>("altitude");
     QTest::newRow("west coast") << -2700000 << -4300000 << 3850000 << "37.35706  "
-                                << "-122.12500" << "1704      ";
-    QTest::newRow("centre") << 0 << 0 << 0 << "90.00000  " << "0.00000   " << "0         ";
-    QTest::newRow("equator") << 6378137 << 0 << 0 << "0.00000   " << "0.00000   "
+                                << "-122.12500"
+                                << "1704      ";
+    QTest::newRow("centre") << 0 << 0 << 0 << "90.00000  "
+                            << "0.00000   "
+                            << "0         ";
+    QTest::newRow("equator") << 6378137 << 0 << 0 << "0.00000   "
+                             << "0.00000   "
                              << "0         ";
   }
   void showsPositionAsLatitudeLongitudeAndAltitude() {
@@ -112,11 +117,14 @@ class NavigationViewTest : public QObject {
     QTest::addColumn<QString>("fix");
     QTest::newRow("bad DOP, DR timed out") << 2 << 0x44 << 0x04 << "Bad DOP, DR timed out"
                                            << "Unvalidated";
-    QTest::newRow("3D with DGPS") << 2 << 0x84 << 0x02 << "3D+DGPS" << "Validated";
-    QTest::newRow("altitude held") << 2 << 0x25 << 0x00 << "LS2D(AltUser)" << "Unvalidated";
+    QTest::newRow("3D with DGPS") << 2 << 0x84 << 0x02 << "3D+DGPS"
+                                  << "Validated";
+    QTest::newRow("altitude held") << 2 << 0x25 << 0x00 << "LS2D(AltUser)"
+                                   << "Unvalidated";
     QTest::newRow("generation 1 full") << 1 << 0x04 << 0x0A << "Full 3D, edited by UI"
                                        << "Validated";
-    QTest::newRow("generation 1 count") << 1 << 0x83 << 0x00 << "3 SV+DGPS" << "Unvalidated";
+    QTest::newRow("generation 1 count") << 1 << 0x83 << 0x00 << "3 SV+DGPS"
+                                        << "Unvalidated";
   }
   void showsModeAndValidation() {
     QFETCH(int, generation);

@@ -1,3 +1,5 @@
+#include "views/response_view.h"
+
 #include <QtTest>
 #include <cstring>
 #include <fstream>
@@ -5,7 +7,6 @@
 
 #include "feeds/feed_fixture.h"
 #include "protocol/message_catalogue.h"
-#include "views/response_view.h"
 #include "views/text_lines_widget.h"
 #include "views/view_registry.h"
 
@@ -114,25 +115,14 @@ class ResponseViewTest : public QObject {
     record.type = 19;
     record.rxMgrShort = FirstForm();
     Update(record);
-    QCOMPARE(Lines(), QStringList({"AltConstraint: enabled",
-                                   "AltMode: never use",
-                                   "AltSource: fixed",
-                                   "Altitude: -120",
-                                   "DegradedMode: time only",
-                                   "DegradedTimeout: 30 s",
-                                   "DRTimeout: 15 s",
-                                   "TrackSmoothMode: disabled",
-                                   "DOPMaskMode: PDOP",
-                                   "DGPSMode: mixed",
-                                   "DGPSTimeout: 60 s",
-                                   "ElevMask: 7.5 deg",
-                                   "PowerMask: 28 dBHz",
-                                   "EditResidualThreshold: -5",
-                                   "SteadyDetectThreshold: 1.5 m/s^2",
-                                   "StaticNavThreshold: 0.2 m/s",
-                                   "LP state: doze cycle",
-                                   "LP DutyCycle: 50%",
-                                   "LP OnTime: 200 ms"}));
+    QCOMPARE(Lines(),
+             QStringList({"AltConstraint: enabled", "AltMode: never use", "AltSource: fixed",
+                          "Altitude: -120", "DegradedMode: time only", "DegradedTimeout: 30 s",
+                          "DRTimeout: 15 s", "TrackSmoothMode: disabled", "DOPMaskMode: PDOP",
+                          "DGPSMode: mixed", "DGPSTimeout: 60 s", "ElevMask: 7.5 deg",
+                          "PowerMask: 28 dBHz", "EditResidualThreshold: -5",
+                          "SteadyDetectThreshold: 1.5 m/s^2", "StaticNavThreshold: 0.2 m/s",
+                          "LP state: doze cycle", "LP DutyCycle: 50%", "LP OnTime: 200 ms"}));
   }
 
   void aValueWithoutAWordShowsItsNumber() {
@@ -157,9 +147,9 @@ class ResponseViewTest : public QObject {
     QTest::newRow("doze") << 0 << 1 << 1000 << 0
                           << "DozeCycle enabled with 200 ms on, 20.000000% duty cycle"
                           << "User tasks disabled";
-    QTest::newRow("doze, no period") << 0 << 1 << 0 << 1
-                                     << "DozeCycle enabled with 200 ms on, 0.000000% duty cycle"
-                                     << "User tasks enabled, period = 4";
+    QTest::newRow("doze, no period")
+        << 0 << 1 << 0 << 1 << "DozeCycle enabled with 200 ms on, 0.000000% duty cycle"
+        << "User tasks enabled, period = 4";
     QTest::newRow("wake on call wins") << 1 << 1 << 1000 << 0 << "Wake-On-Call enabled"
                                        << "User tasks disabled";
     QTest::newRow("continuous") << 0 << 0 << 1000 << 0 << "Continuous power enabled"
@@ -201,8 +191,7 @@ class ResponseViewTest : public QObject {
                           "DegradedMode: disabled", "DegradedTimeout: 0 s", "DRTimeout: 0 s",
                           "TrkSmoothMode: disabled", "StaticNav: enabled", "3SV LSQ: enabled",
                           "DOPMaskMode: GDOP", "ElevMask: -2.5 deg", "PwrMask: 30 dBHz",
-                          "DGPSSrc: Internal Beacon", "DGPSMode: exclusive",
-                          "DGPSTimeout: 20 s"}));
+                          "DGPSSrc: Internal Beacon", "DGPSMode: exclusive", "DGPSTimeout: 20 s"}));
     QTEST(Line(15), "power");
     QTEST(Line(16), "tasks");
     QCOMPARE(Line(17), QString("MaxAcqTime = 120000 ms; MaxOffTime = 30000 ms"));

@@ -73,17 +73,16 @@ TEST_P(RoundTripTest, RecoversLatitudeLongitudeAndHeight) {
   EXPECT_NEAR(p.height, point.height, 1e-3) << point.where;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geodesy, RoundTripTest,
-    testing::Values(Point{"equator, prime meridian", 0, 0, 0},
-                    Point{"equator, east", 0, 90, 250},
-                    Point{"equator, date line", 0, 180, 10},
-                    Point{"north, west", 37.35706, -122.125, 1704},
-                    Point{"south, east", -33.8688, 151.2093, 58},
-                    Point{"south, west", -54.8, -68.3, 3000},
-                    Point{"north, east", 59.9139, 10.7522, -20},
-                    Point{"near the pole", 89.99, 45, 500},
-                    Point{"near the south pole", -89.5, -135, 2800}));
+INSTANTIATE_TEST_SUITE_P(Geodesy, RoundTripTest,
+                         testing::Values(Point{"equator, prime meridian", 0, 0, 0},
+                                         Point{"equator, east", 0, 90, 250},
+                                         Point{"equator, date line", 0, 180, 10},
+                                         Point{"north, west", 37.35706, -122.125, 1704},
+                                         Point{"south, east", -33.8688, 151.2093, 58},
+                                         Point{"south, west", -54.8, -68.3, 3000},
+                                         Point{"north, east", 59.9139, 10.7522, -20},
+                                         Point{"near the pole", 89.99, 45, 500},
+                                         Point{"near the south pole", -89.5, -135, 2800}));
 
 TEST(EcefToGeodeticTest, EquatorAtThePrimeMeridianShowsZeros) {
   GeodeticPosition p = EcefToGeodetic(6378137, 0, 0);
