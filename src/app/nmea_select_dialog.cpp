@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +30,7 @@ CNmeaSelectDlg::CNmeaSelectDlg(int rxSoftwareGeneration, bool nmeaSwitch, QWidge
   auto* layout = new QHBoxLayout(this);
 
   auto* messagesBox = new QGroupBox(QStringLiteral("NMEA Messages"), this);
-  auto* messagesRow = new QHBoxLayout(messagesBox);
+  auto* messagesGrid = new QGridLayout(messagesBox);
   list_ = new QListWidget(messagesBox);
   list_->setSelectionMode(QAbstractItemView::MultiSelection);
   list_->setFrameShape(QFrame::NoFrame);
@@ -40,12 +41,12 @@ CNmeaSelectDlg::CNmeaSelectDlg(int rxSoftwareGeneration, bool nmeaSwitch, QWidge
     item->setSizeHint(QSize(0, kEntryHeight));
   }
   list_->setFixedHeight(kEntryHeight * kNmeaMessageCount);
-  messagesRow->addWidget(list_, 0, Qt::AlignTop);
+  messagesGrid->addWidget(new QLabel(QStringLiteral("Update Rate 1/n Seconds"), messagesBox), 0, 1);
+  messagesGrid->addWidget(list_, 1, 0, Qt::AlignTop);
 
   // One rate list beside each message entry, the same height, so that rows line up.
   auto* ratesColumn = new QVBoxLayout;
   ratesColumn->setSpacing(0);
-  ratesColumn->addWidget(new QLabel(QStringLiteral("Update Rate 1/n Seconds"), messagesBox));
   for (int i = 0; i < kNmeaMessageCount; ++i) {
     rates_[i] = new QComboBox(messagesBox);
     rates_[i]->setEditable(true);
@@ -55,7 +56,7 @@ CNmeaSelectDlg::CNmeaSelectDlg(int rxSoftwareGeneration, bool nmeaSwitch, QWidge
     ratesColumn->addWidget(rates_[i]);
   }
   ratesColumn->addStretch();
-  messagesRow->addLayout(ratesColumn);
+  messagesGrid->addLayout(ratesColumn, 1, 1, Qt::AlignTop);
   layout->addWidget(messagesBox);
 
   auto* right = new QVBoxLayout;
@@ -75,6 +76,8 @@ CNmeaSelectDlg::CNmeaSelectDlg(int rxSoftwareGeneration, bool nmeaSwitch, QWidge
                      "created new NMEA Output messages using the SDK."),
       this);
   note->setWordWrap(true);
+  // A wrapped label does not make the dialog tall enough by itself.
+  note->setMinimumHeight(note->fontMetrics().lineSpacing() * 7);
   right->addWidget(note);
   right->addStretch();
   send_ = new QPushButton(QStringLiteral("Send"), this);

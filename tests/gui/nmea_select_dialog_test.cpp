@@ -167,15 +167,13 @@ class NmeaSelectDialogTest : public QObject {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QListWidget* list = dialog.messageList();
-    int offset = 0;
     for (int i = 0; i < kNmeaMessageCount; ++i) {
       const QRect entry = list->visualItemRect(list->item(i));
       QCOMPARE(entry.height(), CNmeaSelectDlg::kEntryHeight);
       const int entryTop = list->viewport()->mapTo(&dialog, entry.topLeft()).y();
       const int rateTop = dialog.rateList(i)->mapTo(&dialog, QPoint(0, 0)).y();
       QCOMPARE(dialog.rateList(i)->height(), CNmeaSelectDlg::kEntryHeight);
-      if (i == 0) offset = rateTop - entryTop;
-      QCOMPARE(rateTop - entryTop, offset);
+      QCOMPARE(rateTop, entryTop);
     }
   }
 };
