@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <set>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,7 +14,9 @@ class PaintThrottle {
       : widget_(widget), interval_(intervalMs) {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Release(); });
+    Throttles().insert(this);
   }
+  ~PaintThrottle() { Throttles().erase(this); }
   PaintThrottle(const PaintThrottle&) = delete;
   PaintThrottle& operator=(const PaintThrottle&) = delete;
 
@@ -29,7 +32,22 @@ class PaintThrottle {
     timer_.start(static_cast<int>(interval_ - lastPaint_.elapsed()));
   }
 
+  // Paints every held view now: a picture of the window must not catch a view with
+  // its updates switched off.
+  static void ReleaseAll() {
+    for (PaintThrottle* t : Throttles())
+      if (t->held_) {
+        t->timer_.stop();
+        t->Release();
+      }
+  }
+
  private:
+  static std::set<PaintThrottle*>& Throttles() {
+    static std::set<PaintThrottle*> all;
+    return all;
+  }
+
   void Release() {
     held_ = false;
     lastPaint_.start();

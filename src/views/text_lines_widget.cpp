@@ -66,6 +66,9 @@ void TextLinesWidget::resizeEvent(QResizeEvent* event) {
 
 void TextLinesWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
+  // Filled here too: an offscreen grab of a list that never had a line shows no
+  // automatic background.
+  painter.fillRect(event->rect(), palette().color(QPalette::Base));
   painter.setPen(palette().color(QPalette::Text));
   const int height = RowHeight();
   const int ascent = fontMetrics().ascent();
