@@ -35,6 +35,8 @@ constexpr int kReplaySpeed1 = 32840;
 constexpr int kReplaySpeed10 = 32841;
 constexpr int kReplaySpeed100 = 32842;
 constexpr int kReplaySpeedMax = 32843;
+// Raw recording of the serial bytes (our own id)
+constexpr int kRecordRawData = 32844;
 // Navigation
 constexpr int kModeControl = 32810;
 constexpr int kDopMask = 32811;

@@ -17,6 +17,7 @@
 #include "feeds/program_core.h"
 #include "feeds/program_receive_hooks.h"
 #include "feeds/replay_speed.h"
+#include "feeds/serial_source.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
 #include "platform/timer_table.h"
@@ -57,6 +58,12 @@ int CMainFrame::ExecDialog(QDialog& dialog) {
 
 bool CMainFrame::textLineMode() const {
   return core_.state.textMode;
+}
+
+bool CMainFrame::SerialSourceOpen() const {
+  if (!dataSourceOpen_ || !document_) return false;
+  auto* serial = dynamic_cast<CSerialSource*>(document_->measuredFeed().source.get());
+  return serial && serial->port.IsOpen();
 }
 
 CViewFrame* CMainFrame::viewFrame(int index) const {
@@ -118,6 +125,9 @@ void CMainFrame::OnCommand(int id) {
       break;
     case cmd::kPauseDisplay:
       if (dataSourceOpen_) TogglePause();
+      break;
+    case cmd::kRecordRawData:
+      if (HasHandler(id)) commandHandlers[id]();
       break;
     case cmd::kReplaySpeed1:
       SaveReplaySpeed(profile_, 1);
@@ -334,6 +344,7 @@ void CMainFrame::ToggleDataSource() {
     dataSourceOpen_ = 0;
     if (paused_) TogglePause();
     if (document_) document_->CloseDataSource();
+    if (dataSourceClosed) dataSourceClosed();
   }
   SetToolBarImage(kOpenButton, dataSourceOpen_ ? 10 : 5);
   UpdateCommandUI();

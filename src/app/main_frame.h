@@ -42,6 +42,11 @@ class CMainFrame : public QMainWindow {
   std::map<int, std::function<void()>> commandHandlers;
   // Called with 1039 or 1040 when an almanac or ephemeris collection is complete.
   std::function<void(int message)> collectionComplete;
+  // Whether raw data is being recorded: the check mark of "Record &Raw Data...", which
+  // is enabled while the measured feed reads an open serial port or while recording.
+  std::function<bool()> rawRecording;
+  // Called each time the data source has been closed.
+  std::function<void()> dataSourceClosed;
   // Runs a modal dialog; tests replace it to drive dialogs without a user.
   std::function<int(QDialog&)> execDialog;
   int ExecDialog(QDialog& dialog);
@@ -79,6 +84,8 @@ class CMainFrame : public QMainWindow {
   bool dataSourceOpen() const { return dataSourceOpen_ != 0; }
   bool paused() const { return paused_ != 0; }
   bool textLineMode() const;
+  // The data source is open and the measured feed reads an open serial port.
+  bool SerialSourceOpen() const;
   const std::string& openViews() const { return openViews_; }
   bool setupDialogShown() const { return setupDialogShown_; }
 

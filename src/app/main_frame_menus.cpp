@@ -124,6 +124,7 @@ void CMainFrame::BuildMenus() {
   for (const ReplayItem& item : kReplayItems) {
     speeds->addAction(AddItem(speed, item.id, QString::fromLatin1(item.text), true));
   }
+  AddItem(action, cmd::kRecordRawData, QStringLiteral("Record &Raw Data..."), true);
   action->addSeparator();
   AddItem(action, cmd::kInitializeDataSource, QStringLiteral("&Initialize Data Source..."));
   action->addSeparator();
@@ -250,6 +251,9 @@ void CMainFrame::UpdateCommandUI() {
     }
     set(id, enabled && HasHandler(id));
   }
+  const bool recording = rawRecording && rawRecording();
+  set(cmd::kRecordRawData, HasHandler(cmd::kRecordRawData) && (recording || SerialSourceOpen()),
+      recording);
   set(cmd::kCloseAll, AnyFrame());
 
   if (!toolBar_) return;

@@ -1,8 +1,11 @@
 #include "app/monitor_app.h"
 
+#include "views/paint_throttle.h"
+
 #include <QPixmap>
 #include <QString>
 
+#include "app/command_wiring.h"
 #include "app/main_frame.h"
 #include "app/tool_bar_icons.h"
 #include "platform/trace.h"
@@ -23,6 +26,7 @@ CMonitorApp::~CMonitorApp() {
   // The frame closes the document and stops its timers on the way out; after that no
   // service may reach it.
   frame_.reset();
+  wiring_.reset();
   services_.Attach(&core_, nullptr);
   platformTimers_.SetTarget(nullptr);
 }
@@ -32,6 +36,8 @@ bool CMonitorApp::CreateMainFrame() {
   if (!frame_) return false;
   frame_->setWindowIcon(ProgramIcon());
   frame_->execDialog = execDialog;
+  wiring_ = std::make_unique<CommandWiring>(core_, profile_, services_, options_, clock_);
+  wiring_->Install(*frame_);
   platformTimers_.SetTarget(frame_.get());
   services_.Attach(&core_, frame_.get());
   services_.UpdateTitle();
@@ -69,5 +75,6 @@ bool CMonitorApp::StartUnattended(const std::vector<int>& views) {
 
 bool CMonitorApp::SaveScreenshot(const QString& path) {
   if (!frame_) return false;
+  PaintThrottle::ReleaseAll();
   return frame_->grab().save(path, "PNG");
 }

@@ -15,6 +15,7 @@
 #include "platform/timer_table.h"
 
 class CMainFrame;
+class CommandWiring;
 class QDialog;
 class QString;
 
@@ -56,5 +57,7 @@ class CMonitorApp {
   TimerTable timers_;
   QtAppServices services_;
   ProgramCore core_;
+  // Declared before the frame: its handlers must outlive it.
+  std::unique_ptr<CommandWiring> wiring_;
   std::unique_ptr<CMainFrame> frame_;
 };

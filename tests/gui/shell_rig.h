@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_wiring.h"
 #include "app/main_frame.h"
 #include "app/monitor_options.h"
 #include "app/qt_app_services.h"
@@ -29,6 +30,20 @@ class ManualPlatformTimers : public PlatformTimers {
     return 100 + id;
   }
   void StopTimer(int platformId) override { running.erase(platformId); }
+};
+
+// The shell's services with busy waits that move the fake clock instead of blocking on it.
+class RigServices : public QtAppServices {
+ public:
+  RigServices(Profile& profile, FakeClock& clock) : QtAppServices(profile, clock), clock_(clock) {}
+  void BusyWait(int ms) override {
+    if (ms > 0) clock_.Advance(static_cast<uint64_t>(ms) + 1);
+    waitedMs += ms > 0 ? ms : 0;
+  }
+  uint64_t waitedMs = 0;
+
+ private:
+  FakeClock& clock_;
 };
 
 struct ViewUpdate {
@@ -90,6 +105,7 @@ struct ShellRig {
   }
   ~ShellRig() {
     frame.reset();
+    wiring.reset();
     services.Attach(&core, nullptr);
   }
 
@@ -100,6 +116,14 @@ struct ShellRig {
       dialogs.push_back(dialog.windowTitle().toStdString());
       return onDialog ? onDialog(dialog) : static_cast<int>(QDialog::Rejected);
     };
+    return *frame;
+  }
+
+  // The frame with every receiver command wired to its dialog and sender.
+  CMainFrame& MakeWired() {
+    Make();
+    wiring = std::make_unique<CommandWiring>(core, profile, services, options, clock);
+    wiring->Install(*frame);
     return *frame;
   }
 
@@ -115,8 +139,9 @@ struct ShellRig {
   FakeClock clock;
   ManualPlatformTimers platform;
   TimerTable timers;
-  QtAppServices services;
+  RigServices services;
   ProgramCore core;
+  std::unique_ptr<CommandWiring> wiring;
   std::unique_ptr<CMainFrame> frame;
   std::vector<Box> boxes;
   int answer = kAnswerOk;
