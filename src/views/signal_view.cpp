@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,7 +31,79 @@ constexpr int kColumnWidth = (CSignalView::kGraphLeft - kTextLeft) / CSignalView
 // The system window colour of the platform's views.
 QColor WindowColour() { return QColor(255, 255, 255); }
 
+// Pixel work on RGB32 images, clipped to the image. The graph updates use these
+// instead of a painter: ten bars, a fill and two copies per channel.
+void FillPixels(QImage& image, QRect r, QRgb colour) {
+  r &= image.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill(line + r.left(), line + r.right() + 1, colour);
+  }
+}
+
+void VerticalLine(QImage& image, int x, int y0, int y1, QRgb colour) {
+  if (y0 > y1) std::swap(y0, y1);
+  FillPixels(image, QRect(x, y0, 1, y1 - y0 + 1), colour);
+}
+
+void CopyPixels(QImage& to, QPoint at, const QImage& from, QRect source) {
+  QRect target(at, source.size());
+  const QRect clipped = target & to.rect();
+  source.translate(clipped.topLeft() - target.topLeft());
+  source.setSize(clipped.size());
+  source &= from.rect();
+  if (source.isEmpty()) return;
+  const qsizetype inStride = from.bytesPerLine();
+  const qsizetype outStride = to.bytesPerLine();
+  const uchar* in = from.constBits() + source.top() * inStride + source.left() * sizeof(QRgb);
+  uchar* out = to.bits() + clipped.top() * outStride + clipped.left() * sizeof(QRgb);
+  for (int y = 0; y < source.height(); ++y, in += inStride, out += outStride)
+    std::memcpy(out, in, sizeof(QRgb) * source.width());
+}
+
 }  // namespace
+
+// Each character drawn once per colour on a white cell, then copied: the channel texts
+// change every update, and shaping them anew each time costs more than everything else.
+class SignalTextStamps {
+ public:
+  explicit SignalTextStamps(const QFont& font) : font_(font), metrics_(font) {}
+
+  int height() const { return metrics_.height(); }
+
+  // Draws opaque text with its top-left at (x, y); returns the width drawn.
+  int Draw(QImage& image, int x, int y, const char* text, QRgb colour) {
+    int width = 0;
+    for (const char* c = text; *c; ++c) {
+      const QImage& stamp = Stamp(static_cast<unsigned char>(*c), colour);
+      CopyPixels(image, QPoint(x + width, y), stamp, stamp.rect());
+      width += stamp.width();
+    }
+    return width;
+  }
+
+ private:
+  const QImage& Stamp(unsigned char c, QRgb colour) {
+    auto& set = stamps_[colour & 0xFFFFFF];
+    if (set.empty()) set.resize(256);
+    QImage& stamp = set[c];
+    if (stamp.isNull()) {
+      const QString text(QChar::fromLatin1(static_cast<char>(c)));
+      stamp = QImage(std::max(1, metrics_.horizontalAdvance(text)), metrics_.height(),
+                     QImage::Format_RGB32);
+      stamp.fill(WhiteColour());
+      QPainter p(&stamp);
+      p.setFont(font_);
+      p.setPen(QColor::fromRgb(colour));
+      p.drawText(0, metrics_.ascent(), text);
+    }
+    return stamp;
+  }
+
+  QFont font_;
+  QFontMetrics metrics_;
+  std::map<QRgb, std::vector<QImage>> stamps_;
+};
 
 struct CSignalView::Strip {
   int top = 0, bottom = 0, right = 0;
@@ -254,26 +328,18 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
   std::snprintf(texts[3], sizeof texts[3], "%-9d ", static_cast<int>(slot.elevation * 0.5));
   std::snprintf(texts[4], sizeof texts[4], "%02d ", slot.AverageCNo);
   QRect dirty;
-  {
-    QPainter p(&screen_);
-    p.setPen(colour);
-    p.setFont(font());
-    const QFontMetrics metrics(font());
-    // A text already on screen in the same colour is left as it is.
-    const bool sameColour = s.textColour == colour.rgb();
-    for (int k = 0; k < kTextColumns; ++k) {
-      const QString text = QString::fromLatin1(texts[k]);
-      if (sameColour && s.text[k] == text) continue;
-      const int x = kTextLeft + k * kColumnWidth;
-      // Opaque text: the old text under it goes.
-      const QRect cell(x, s.top, metrics.horizontalAdvance(text), metrics.height());
-      p.fillRect(cell, WhiteColour());
-      p.drawText(x, s.top + metrics.ascent(), text);
-      s.text[k] = text;
-      dirty |= cell;
-    }
-    s.textColour = colour.rgb();
+  if (!stamps_) stamps_ = std::make_unique<SignalTextStamps>(font());
+  // A text already on screen in the same colour is left as it is.
+  const bool sameColour = s.textColour == colour.rgb();
+  for (int k = 0; k < kTextColumns; ++k) {
+    const QString text = QString::fromLatin1(texts[k]);
+    if (sameColour && s.text[k] == text) continue;
+    const int x = kTextLeft + k * kColumnWidth;
+    const int drawn = stamps_->Draw(screen_, x, s.top, texts[k], colour.rgb());
+    s.text[k] = text;
+    dirty |= QRect(x, s.top, drawn, stamps_->height());
   }
+  s.textColour = colour.rgb();
 
   if (s.HasGraph()) {
     const int step = s.step;
@@ -285,9 +351,14 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
       auto* line = reinterpret_cast<QRgb*>(s.bitmap.scanLine(y));
       std::memmove(line + 1, line + from, sizeof(QRgb) * std::min(span, s.graphWidth - from));
     }
-    QPainter p(&s.bitmap);
-    p.fillRect(QRect(40 * step + 2, 1, 10 * step - 2, rows), WhiteColour());
-    p.setPen(QPen(colour, 1));
+    const QRgb white = WhiteColour().rgb();
+    FillPixels(s.bitmap, QRect(40 * step + 2, 1, 10 * step - 2, rows), white);
+    const QRgb pen = colour.rgb();
+    std::unique_ptr<QPainter> p;
+    if (s.graphStyle != 0) {
+      p = std::make_unique<QPainter>(&s.bitmap);
+      p->setPen(QPen(colour, 1));
+    }
     int x = 40 * step + 1 + step / 2;
     for (int n = 0; n < 10; ++n) {
       int v = slot.cno[n];
@@ -296,16 +367,15 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
           static_cast<double>(v - s.minimum) / (s.maximum - s.minimum) * (s.height - 4);
       const int y = s.height - static_cast<int>(scaled) - 3;
       if (s.graphStyle == 0) {
-        p.drawLine(x, s.height - 3, x, y);
+        VerticalLine(s.bitmap, x, s.height - 3, y, pen);
       } else {
-        p.drawLine(x - step, s.lastY, x, y);
+        p->drawLine(x - step, s.lastY, x, y);
       }
       s.lastY = y;
       x += step;
     }
-    p.end();
-    QPainter view(&screen_);
-    view.drawImage(QPoint(kGraphLeft, s.top + 1), s.bitmap, QRect(0, 1, s.graphWidth, rows));
+    p.reset();
+    CopyPixels(screen_, QPoint(kGraphLeft, s.top + 1), s.bitmap, QRect(0, 1, s.graphWidth, rows));
     dirty |= QRect(kGraphLeft, s.top + 1, s.graphWidth, rows);
   }
   if (!dirty.isEmpty()) update(dirty);
@@ -320,7 +390,8 @@ void CSignalView::BlankChannel(int index) {
 void CSignalView::paintEvent(QPaintEvent* event) {
   if (screen_.isNull() || screen_.size() != size()) Layout();
   QPainter p(this);
-  p.drawImage(event->rect(), screen_, event->rect());
+  // Only the parts that changed: their bounding box may span the whole window.
+  for (const QRect& r : event->region()) p.drawImage(r, screen_, r);
 }
 
 void CSignalView::resizeEvent(QResizeEvent*) {

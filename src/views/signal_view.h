@@ -13,6 +13,7 @@
 #include "views/feed_view.h"
 
 class QLabel;
+class SignalTextStamps;
 
 class CSignalView : public CFeedView {
  public:
@@ -65,6 +66,7 @@ class CSignalView : public CFeedView {
   QLabel* labels_[12] = {};
   // What the window shows; updates draw into it and repaint only what changed.
   QImage screen_;
+  std::unique_ptr<SignalTextStamps> stamps_;
   TrackerSection tracker_{};
   NavigationSection navigation_{};
   int valueMode_ = 0;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
@@ -99,6 +100,7 @@ void CRadarView::BuildBackground() {
   const int quarter = (side_ - 30) / 4;
   centre_ = QPoint(15 + radius_, 15 + radius_);
   background_ = QImage();
+  drawn_.clear();
   if (side_ <= 0) return;
   background_ = QImage(side_, side_, QImage::Format_RGB32);
   background_.fill(BlackColour());
@@ -119,7 +121,13 @@ QPoint CRadarView::Polar(double length, double angle) const {
 void CRadarView::Plot(const NavigationSection& n) {
   if (screen_.isNull() || screen_.size() != size()) BuildBackground();
   QPainter p(&screen_);
-  if (!background_.isNull()) p.drawImage(0, 0, background_);
+  // Erasing the previous plot: the background under what it drew.
+  QRegion dirty;
+  for (const QRect& r : drawn_) {
+    if (!background_.isNull()) p.drawImage(r.topLeft(), background_, r);
+    dirty += r;
+  }
+  drawn_.clear();
 
   const GeodeticPosition position = EcefToGeodetic(n.x, n.y, n.z);
   const NedMatrix ned = NedRotation(position.latitude, position.longitude);
@@ -138,8 +146,11 @@ void CRadarView::Plot(const NavigationSection& n) {
   const QPoint tip = Polar(L, heading);
   p.drawLine(centre_, tip);
   const int L2 = L > 5 ? L - 5 : 0;
-  p.drawLine(tip, Polar(L2, heading + 0.05));
-  p.drawLine(tip, Polar(L2, heading - 0.05));
+  const QPoint barbs[] = {Polar(L2, heading + 0.05), Polar(L2, heading - 0.05)};
+  p.drawLine(tip, barbs[0]);
+  p.drawLine(tip, barbs[1]);
+  drawn_.push_back(QRect(centre_, tip).normalized().united(QRect(barbs[0], barbs[1]).normalized())
+                       .adjusted(-1, -1, 2, 2));
   if (trueData_) DrawPositionMarker(p, n);
 
   p.setFont(font());
@@ -149,6 +160,7 @@ void CRadarView::Plot(const NavigationSection& n) {
                    north_.y() - metrics.height() / 2, metrics.horizontalAdvance("N"),
                    metrics.height());
   p.fillRect(nBox, BlackColour());
+  drawn_.push_back(nBox.adjusted(-1, -1, 1, 1));
   p.setPen(GreenColour());
   p.drawText(nBox.left(), nBox.top() + metrics.ascent(), "N");
 
@@ -169,10 +181,11 @@ void CRadarView::Plot(const NavigationSection& n) {
     }
     const int along = static_cast<int>((1 - slot.elevation * 0.5 * 0.011111111111111112) * radius_);
     const QPoint at = Polar(along, slot.azimuth * 0.026179938783333336);
-    DrawSatellite(p, at.x(), at.y(), colour, QString::asprintf("%2d", slot.satellite));
+    DrawSatellite(p, at.x(), at.y(), colour, slot.satellite);
   }
   p.end();
-  update();
+  for (const QRect& r : drawn_) dirty += r;
+  update(dirty);
 }
 
 void CRadarView::DrawPositionMarker(QPainter& p, const NavigationSection& measured) {
@@ -192,10 +205,31 @@ void CRadarView::DrawPositionMarker(QPainter& p, const NavigationSection& measur
   const QPoint at = Polar(L, std::atan2(east, north));
   p.drawLine(at.x() - 4, at.y() - 4, at.x() + 4, at.y() + 4);
   p.drawLine(at.x() - 4, at.y() + 4, at.x() + 4, at.y() - 4);
+  drawn_.push_back(QRect(at.x() - 5, at.y() - 5, 11, 11));
 }
 
-void CRadarView::DrawSatellite(QPainter& p, int x, int y, const QColor& colour,
-                               const QString& label) {
+// The sprite spans the symbol and its label: 40 x 30 pixels around the symbol's centre.
+constexpr int kSpriteHalfWidth = 20;
+constexpr int kSpriteHalfHeight = 15;
+
+void CRadarView::DrawSatellite(QPainter& p, int x, int y, const QColor& colour, int satellite) {
+  const uint32_t key = (colour.rgb() & 0xFFFFFF) << 8 | static_cast<uint32_t>(satellite);
+  QImage& sprite = symbols_[key];
+  if (sprite.isNull()) {
+    sprite = QImage(2 * kSpriteHalfWidth, 2 * kSpriteHalfHeight,
+                    QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter s(&sprite);
+    s.setFont(LabelFont());
+    DrawSymbol(s, kSpriteHalfWidth, kSpriteHalfHeight, colour, QString::asprintf("%2d", satellite));
+  }
+  const QRect at(x - kSpriteHalfWidth, y - kSpriteHalfHeight, sprite.width(), sprite.height());
+  p.drawImage(at.topLeft(), sprite);
+  drawn_.push_back(at);
+}
+
+void CRadarView::DrawSymbol(QPainter& p, int x, int y, const QColor& colour,
+                            const QString& label) {
   p.setPen(QPen(colour, 1));
   p.setBrush(colour);
   if (label.size() < 3) {
@@ -223,7 +257,8 @@ void CRadarView::DrawSatellite(QPainter& p, int x, int y, const QColor& colour,
 void CRadarView::paintEvent(QPaintEvent* event) {
   if (screen_.isNull() || screen_.size() != size()) BuildBackground();
   QPainter p(this);
-  p.drawImage(event->rect(), screen_, event->rect());
+  // Only the parts that changed: their bounding box may span the whole window.
+  for (const QRect& r : event->region()) p.drawImage(r, screen_, r);
 }
 
 void CRadarView::resizeEvent(QResizeEvent*) {

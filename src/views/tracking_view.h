@@ -4,9 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"
@@ -48,7 +51,8 @@ class CRadarView : public CFeedView {
   void BuildBackground();
   void Plot(const NavigationSection& navigation);
   void DrawPositionMarker(QPainter& p, const NavigationSection& measured);
-  void DrawSatellite(QPainter& p, int x, int y, const QColor& colour, const QString& label);
+  void DrawSatellite(QPainter& p, int x, int y, const QColor& colour, int satellite);
+  static void DrawSymbol(QPainter& p, int x, int y, const QColor& colour, const QString& label);
   void ReadSettings();
 
   int orientation_ = 0;
@@ -63,6 +67,10 @@ class CRadarView : public CFeedView {
   QImage background_;
   // What the window shows.
   QImage screen_;
+  // Where the last plot drew; the next one restores only these parts of the background.
+  std::vector<QRect> drawn_;
+  // Satellite symbols drawn once per number and colour on a transparent sprite.
+  std::map<uint32_t, QImage> symbols_;
   TrackerSection tracker_{};
   NavigationSection trueNavigation_{};
   int trackerPending_ = 0;
