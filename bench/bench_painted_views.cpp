@@ -3,6 +3,7 @@
 // window repainting from the off-screen images.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -10,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "feeds/program_core.h"
 #include "platform/app_services.h"
 #include "platform/clock.h"
-#include "platform/timer_service.h"
 #include "platform/memory_profile.h"
+#include "platform/timer_service.h"
 #include "views/map_file.h"
 #include "views/map_view.h"
 #include "views/signal_view.h"

@@ -75,15 +75,24 @@ int ValuesFor(MapRecordKind kind) {
 
 MapRecordKind KindOfLetter(char c) {
   switch (c) {
-    case 'V': return MapRecordKind::kVersion;
-    case 'O': return MapRecordKind::kOrigin;
-    case 'E': return MapRecordKind::kExtent;
-    case 'M': return MapRecordKind::kMove;
-    case 'D': return MapRecordKind::kDraw;
-    case 'L': return MapRecordKind::kLine;
-    case 'C': return MapRecordKind::kCircle;
-    case 'R': return MapRecordKind::kRectangle;
-    default: return MapRecordKind::kNone;
+    case 'V':
+      return MapRecordKind::kVersion;
+    case 'O':
+      return MapRecordKind::kOrigin;
+    case 'E':
+      return MapRecordKind::kExtent;
+    case 'M':
+      return MapRecordKind::kMove;
+    case 'D':
+      return MapRecordKind::kDraw;
+    case 'L':
+      return MapRecordKind::kLine;
+    case 'C':
+      return MapRecordKind::kCircle;
+    case 'R':
+      return MapRecordKind::kRectangle;
+    default:
+      return MapRecordKind::kNone;
   }
 }
 
@@ -153,9 +162,15 @@ std::string MapCanvasSize(double width, double height, double pixelsPerMetre, in
   return std::string();
 }
 
-int MapCanvasGeometry::X(double x) const { return TruncLimited(x * s + 0.5) + cx; }
-int MapCanvasGeometry::Y(double y) const { return cy - TruncLimited(y * s - 0.5); }
-int MapCanvasGeometry::Length(double v) const { return TruncLimited(v * s + 0.5); }
+int MapCanvasGeometry::X(double x) const {
+  return TruncLimited(x * s + 0.5) + cx;
+}
+int MapCanvasGeometry::Y(double y) const {
+  return cy - TruncLimited(y * s - 0.5);
+}
+int MapCanvasGeometry::Length(double v) const {
+  return TruncLimited(v * s + 0.5);
+}
 
 void MapCanvasGeometry::PlotPoint(double latitude, double longitude, double originLatitude,
                                   double originLongitude, int* px, int* py) const {

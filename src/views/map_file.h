@@ -7,7 +7,17 @@
 #include <string>
 #include <vector>
 
-enum class MapRecordKind { kNone, kVersion, kOrigin, kExtent, kMove, kDraw, kLine, kCircle, kRectangle };
+enum class MapRecordKind {
+  kNone,
+  kVersion,
+  kOrigin,
+  kExtent,
+  kMove,
+  kDraw,
+  kLine,
+  kCircle,
+  kRectangle
+};
 
 struct MapRecord {
   MapRecordKind kind = MapRecordKind::kNone;
@@ -51,8 +61,8 @@ struct MapCanvasGeometry {
   int Length(double v) const;
   // A fix in degrees, limited to the canvas so that a point off the map lands on
   // its edge.
-  void PlotPoint(double latitude, double longitude, double originLatitude,
-                 double originLongitude, int* px, int* py) const;
+  void PlotPoint(double latitude, double longitude, double originLatitude, double originLongitude,
+                 int* px, int* py) const;
 };
 
 struct MapFile {

@@ -1,8 +1,5 @@
 #include "views/map_preferences_dialog.h"
 
-#include <cstdio>
-#include <fstream>
-
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,12 +10,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <fstream>
 
 #include "platform/app_services.h"
 
 CMapPreferencesDialog::CMapPreferencesDialog(AppServices& services, double scale, int centerFixed,
                                              const QString& fileName, QWidget* parent)
-    : QDialog(parent), services_(services), scale_(scale), centerFixed_(centerFixed),
+    : QDialog(parent),
+      services_(services),
+      scale_(scale),
+      centerFixed_(centerFixed),
       fileName_(fileName) {
   setWindowTitle("Preferences");
   auto* layout = new QVBoxLayout(this);

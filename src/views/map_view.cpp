@@ -1,18 +1,18 @@
 #include "views/map_view.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <fstream>
-
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
@@ -31,11 +31,13 @@ const bool registered = RegisterViewTemplate(
                  return new CMapView(core, parent);
                }});
 
-QColor WindowColour() { return QColor(255, 255, 255); }
+QColor WindowColour() {
+  return QColor(255, 255, 255);
+}
 
 // Oldest to newest.
 const QColor kTrailColours[CMapView::kTrailLength] = {
-    QColor(0, 0, 255),   QColor(32, 0, 220),  QColor(64, 0, 160), QColor(96, 0, 140),
+    QColor(0, 0, 255),   QColor(32, 0, 220), QColor(64, 0, 160), QColor(96, 0, 140),
     QColor(120, 0, 120), QColor(160, 0, 32), QColor(220, 0, 20), QColor(255, 0, 0)};
 
 void Ellipse(QPainter& p, int left, int top, int right, int bottom) {
@@ -99,7 +101,9 @@ CMapView::CMapView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent)
 
 CMapView::~CMapView() = default;
 
-QWidget* CMapView::canvasWidget() const { return viewport_->viewport(); }
+QWidget* CMapView::canvasWidget() const {
+  return viewport_->viewport();
+}
 
 void CMapView::ReadSettings() {
   DataSourceSettings settings;
@@ -129,17 +133,28 @@ void CMapView::BuildStatusBar() {
     bool right;
   };
   const Field fields[] = {
-      {nullptr, "GPS Time:", 62, 10, 35, 8, false}, {"time", "", 98, 10, 40, 8, true},
-      {nullptr, "Week:", 148, 10, 25, 8, false},    {"week", "", 169, 10, 24, 8, true},
-      {nullptr, "Mode:", 2, 20, 22, 8, false},      {"mode", "", 25, 20, 89, 8, false},
-      {nullptr, "Lat:", 115, 20, 16, 8, false},     {"latitude", "", 132, 20, 39, 8, true},
-      {nullptr, "Hdg: \u00b1", 181, 20, 19, 8, false}, {"heading", "", 199, 20, 27, 8, true},
-      {nullptr, "DOP:", 2, 30, 23, 8, false},       {"dop", "", 25, 30, 16, 8, false},
-      {nullptr, "Lon:", 115, 30, 16, 8, false},     {"longitude", "", 132, 30, 39, 8, true},
-      {nullptr, "Vel:", 181, 30, 14, 8, false},     {"speed", "", 198, 30, 28, 8, true},
-      {nullptr, "Fix:", 2, 40, 16, 8, false},       {"fix", "", 25, 40, 50, 7, false},
-      {nullptr, "Alt:", 115, 40, 16, 8, false},     {"altitude", "", 144, 40, 27, 8, true},
-      {"count", "", 2, 50, 10, 8, false},           {nullptr, "SVs Used in Fix:", 12, 50, 55, 8, false},
+      {nullptr, "GPS Time:", 62, 10, 35, 8, false},
+      {"time", "", 98, 10, 40, 8, true},
+      {nullptr, "Week:", 148, 10, 25, 8, false},
+      {"week", "", 169, 10, 24, 8, true},
+      {nullptr, "Mode:", 2, 20, 22, 8, false},
+      {"mode", "", 25, 20, 89, 8, false},
+      {nullptr, "Lat:", 115, 20, 16, 8, false},
+      {"latitude", "", 132, 20, 39, 8, true},
+      {nullptr, "Hdg: \u00b1", 181, 20, 19, 8, false},
+      {"heading", "", 199, 20, 27, 8, true},
+      {nullptr, "DOP:", 2, 30, 23, 8, false},
+      {"dop", "", 25, 30, 16, 8, false},
+      {nullptr, "Lon:", 115, 30, 16, 8, false},
+      {"longitude", "", 132, 30, 39, 8, true},
+      {nullptr, "Vel:", 181, 30, 14, 8, false},
+      {"speed", "", 198, 30, 28, 8, true},
+      {nullptr, "Fix:", 2, 40, 16, 8, false},
+      {"fix", "", 25, 40, 50, 7, false},
+      {nullptr, "Alt:", 115, 40, 16, 8, false},
+      {"altitude", "", 144, 40, 27, 8, true},
+      {"count", "", 2, 50, 10, 8, false},
+      {nullptr, "SVs Used in Fix:", 12, 50, 55, 8, false},
       {"satellites", "", 68, 50, 126, 8, false},
   };
   for (const Field& f : fields) {
@@ -275,7 +290,8 @@ void CMapView::OnUpdate(int hint, const MessageRecord* record) {
       break;
     case 6: {
       char text[64];
-      std::snprintf(text, sizeof text, "Map View (SW Version: %.20s)", record->softwareVersion.text);
+      std::snprintf(text, sizeof text, "Map View (SW Version: %.20s)",
+                    record->softwareVersion.text);
       setWindowTitle(QString::fromLatin1(text));
       if (parentWidget()) parentWidget()->setWindowTitle(QString::fromLatin1(text));
       break;
@@ -351,7 +367,15 @@ void CMapView::Plot(const NavigationSection& n, int type) {
   }
   if (count_ == kTrailLength) oldest_ = (oldest_ + 1) % kTrailLength;
   p.end();
-  viewport_->viewport()->update();
+  if (centerFixed_) {
+    viewport_->viewport()->update();
+    return;
+  }
+  // The canvas stays where it is: only the trail's dots need repainting.
+  const QPoint scroll = viewport_->Scroll();
+  QRegion dirty;
+  for (int k = 0; k < count_; ++k) dirty += QRect(trail_[k] - scroll - QPoint(2, 2), QSize(5, 5));
+  viewport_->viewport()->update(dirty);
 }
 
 void CMapView::Clear() {
@@ -378,9 +402,11 @@ void CMapView::DrawCanvas(QPainter& p, const QSize& client, const QPoint& scroll
   const int w = std::min(W, working_.width() - source.x());
   const int h = std::min(H, working_.height() - source.y());
   if (w <= 0 || h <= 0) return;
-  p.setClipRect(QRect(0, 0, w, h));
-  p.drawImage(QPoint(-source.x(), -source.y()), working_);
-  p.setClipping(false);
+  // Only the block that is due for repainting is copied.
+  const QRect block = QRect(0, 0, w, h) & p.clipBoundingRect().toAlignedRect();
+  if (p.hasClipping() && block.isEmpty()) return;
+  const QRect target = p.hasClipping() ? block : QRect(0, 0, w, h);
+  p.drawImage(target, working_, target.translated(source));
 }
 
 void CMapView::StoreSettings(double scale, int centerFixed, const QString& fileName) {

@@ -3,11 +3,10 @@
 // the latest solution with a "Clear" button.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include <QImage>
 #include <QPoint>
+#include <functional>
+#include <string>
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"

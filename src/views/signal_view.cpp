@@ -1,15 +1,14 @@
 #include "views/signal_view.h"
 
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
-
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
@@ -29,7 +28,9 @@ constexpr int kHeaderTop = 30;
 constexpr int kColumnWidth = (CSignalView::kGraphLeft - kTextLeft) / CSignalView::kTextColumns;
 
 // The system window colour of the platform's views.
-QColor WindowColour() { return QColor(255, 255, 255); }
+QColor WindowColour() {
+  return QColor(255, 255, 255);
+}
 
 // Pixel work on RGB32 images, clipped to the image. The graph updates use these
 // instead of a painter: ten bars, a fill and two copies per channel.
@@ -121,7 +122,9 @@ struct CSignalView::Strip {
   QString text[kTextColumns];
   QRgb textColour = 0;
 
-  bool HasGraph() const { return !bitmap.isNull() && graphWidth > 0 && height > 2 && secondWidth > 1; }
+  bool HasGraph() const {
+    return !bitmap.isNull() && graphWidth > 0 && height > 2 && secondWidth > 1;
+  }
 };
 
 CSignalView::CSignalView(ProgramCore& core, QWidget* parent)
@@ -412,7 +415,15 @@ QString CSignalView::ColumnText(int strip, int column) const {
   return strips_[strip].text[column];
 }
 
-int CSignalView::StripTop(int strip) const { return strips_[strip].top; }
-int CSignalView::StripHeight(int strip) const { return strips_[strip].height; }
-int CSignalView::StripStep(int strip) const { return strips_[strip].step; }
-int CSignalView::GraphWidth(int strip) const { return strips_[strip].graphWidth; }
+int CSignalView::StripTop(int strip) const {
+  return strips_[strip].top;
+}
+int CSignalView::StripHeight(int strip) const {
+  return strips_[strip].height;
+}
+int CSignalView::StripStep(int strip) const {
+  return strips_[strip].step;
+}
+int CSignalView::GraphWidth(int strip) const {
+  return strips_[strip].graphWidth;
+}

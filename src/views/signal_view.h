@@ -3,11 +3,10 @@
 // channel's ten-per-second signal samples, coloured by the satellite's use in the fix.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QImage>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"

@@ -4,9 +4,21 @@
 
 #include <QColor>
 
-inline QColor GreenColour() { return QColor(20, 210, 20); }
-inline QColor CyanColour() { return QColor(20, 210, 210); }
-inline QColor BlueColour() { return QColor(0, 0, 255); }
-inline QColor RedColour() { return QColor(255, 0, 0); }
-inline QColor WhiteColour() { return QColor(255, 255, 255); }
-inline QColor BlackColour() { return QColor(0, 0, 0); }
+inline QColor GreenColour() {
+  return QColor(20, 210, 20);
+}
+inline QColor CyanColour() {
+  return QColor(20, 210, 210);
+}
+inline QColor BlueColour() {
+  return QColor(0, 0, 255);
+}
+inline QColor RedColour() {
+  return QColor(255, 0, 0);
+}
+inline QColor WhiteColour() {
+  return QColor(255, 255, 255);
+}
+inline QColor BlackColour() {
+  return QColor(0, 0, 0);
+}

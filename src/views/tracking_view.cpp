@@ -1,13 +1,12 @@
 #include "views/tracking_view.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
@@ -149,7 +148,9 @@ void CRadarView::Plot(const NavigationSection& n) {
   const QPoint barbs[] = {Polar(L2, heading + 0.05), Polar(L2, heading - 0.05)};
   p.drawLine(tip, barbs[0]);
   p.drawLine(tip, barbs[1]);
-  drawn_.push_back(QRect(centre_, tip).normalized().united(QRect(barbs[0], barbs[1]).normalized())
+  drawn_.push_back(QRect(centre_, tip)
+                       .normalized()
+                       .united(QRect(barbs[0], barbs[1]).normalized())
                        .adjusted(-1, -1, 2, 2));
   if (trueData_) DrawPositionMarker(p, n);
 
@@ -216,8 +217,8 @@ void CRadarView::DrawSatellite(QPainter& p, int x, int y, const QColor& colour, 
   const uint32_t key = (colour.rgb() & 0xFFFFFF) << 8 | static_cast<uint32_t>(satellite);
   QImage& sprite = symbols_[key];
   if (sprite.isNull()) {
-    sprite = QImage(2 * kSpriteHalfWidth, 2 * kSpriteHalfHeight,
-                    QImage::Format_ARGB32_Premultiplied);
+    sprite =
+        QImage(2 * kSpriteHalfWidth, 2 * kSpriteHalfHeight, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     QPainter s(&sprite);
     s.setFont(LabelFont());
@@ -228,8 +229,7 @@ void CRadarView::DrawSatellite(QPainter& p, int x, int y, const QColor& colour, 
   drawn_.push_back(at);
 }
 
-void CRadarView::DrawSymbol(QPainter& p, int x, int y, const QColor& colour,
-                            const QString& label) {
+void CRadarView::DrawSymbol(QPainter& p, int x, int y, const QColor& colour, const QString& label) {
   p.setPen(QPen(colour, 1));
   p.setBrush(colour);
   if (label.size() < 3) {

@@ -3,13 +3,12 @@
 // "N" for north, drawn north up or heading up.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <vector>
-
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"

@@ -1,3 +1,5 @@
+#include "views/map_view.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 #include "feeds/feed_fixture.h"
 #include "views/geodesy.h"
 #include "views/map_preferences_dialog.h"
-#include "views/map_view.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
@@ -29,13 +30,18 @@ MessageRecord Fix(int type, double north, double east) {
   MessageRecord record;
   record.type = static_cast<MessageId>(type);
   record.navigation.id = static_cast<uint8_t>(type);
-  record.navigation.x = static_cast<int32_t>(std::lround(kX0 + north * ned[0][0] + east * ned[1][0]));
-  record.navigation.y = static_cast<int32_t>(std::lround(kY0 + north * ned[0][1] + east * ned[1][1]));
-  record.navigation.z = static_cast<int32_t>(std::lround(kZ0 + north * ned[0][2] + east * ned[1][2]));
+  record.navigation.x =
+      static_cast<int32_t>(std::lround(kX0 + north * ned[0][0] + east * ned[1][0]));
+  record.navigation.y =
+      static_cast<int32_t>(std::lround(kY0 + north * ned[0][1] + east * ned[1][1]));
+  record.navigation.z =
+      static_cast<int32_t>(std::lround(kZ0 + north * ned[0][2] + east * ned[1][2]));
   return record;
 }
 
-QRgb Rgb(const QColor& c) { return c.rgb() & 0xFFFFFF; }
+QRgb Rgb(const QColor& c) {
+  return c.rgb() & 0xFFFFFF;
+}
 
 }  // namespace
 
@@ -169,9 +175,10 @@ class MapViewTest : public QObject {
     QCOMPARE(shown.pixel(client.width() / 2, client.height() / 2) & 0xFFFFFF, Rgb(RedColour()));
     // The map's origin line runs through the canvas centre, left of and below the fix.
     const QPoint fix = view_->TrailPoint(0);
-    QCOMPARE(shown.pixel(client.width() / 2 - (fix.x() - 100), client.height() / 2 + (100 - fix.y())) &
-                 0xFFFFFF,
-             Rgb(BlackColour()));
+    QCOMPARE(
+        shown.pixel(client.width() / 2 - (fix.x() - 100), client.height() / 2 + (100 - fix.y())) &
+            0xFFFFFF,
+        Rgb(BlackColour()));
   }
 
   void statusBar() {
@@ -282,14 +289,25 @@ class MapViewTest : public QObject {
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("good") << "0.25" << "map" << "";
-    QTest::newRow("largest scale") << "10000" << "map" << "";
-    QTest::newRow("scale too small") << "0.24" << "map"
+    QTest::newRow("good") << "0.25"
+                          << "map"
+                          << "";
+    QTest::newRow("largest scale") << "10000"
+                                   << "map"
+                                   << "";
+    QTest::newRow("scale too small") << "0.24"
+                                     << "map"
                                      << "Please enter a number between 0.25 and 10000.";
-    QTest::newRow("scale not a number") << "big" << "map" << "Please enter a number.";
-    QTest::newRow("no file name") << "1" << "" << "A filename is required for opening a Map File.";
-    QTest::newRow("file missing") << "1" << "missing"
-                                  << "Map File can not be opened as specified.  Check if path is correct.";
+    QTest::newRow("scale not a number") << "big"
+                                        << "map"
+                                        << "Please enter a number.";
+    QTest::newRow("no file name") << "1"
+                                  << ""
+                                  << "A filename is required for opening a Map File.";
+    QTest::newRow("file missing")
+        << "1"
+        << "missing"
+        << "Map File can not be opened as specified.  Check if path is correct.";
   }
   void preferencesDialogChecks() {
     QFETCH(QString, scale);

@@ -1,8 +1,9 @@
+#include "views/signal_view.h"
+
 #include <QLabel>
 #include <QtTest>
 
 #include "feeds/feed_fixture.h"
-#include "views/signal_view.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
@@ -111,7 +112,8 @@ class SignalViewTest : public QObject {
   void headerLabels() {
     auto label = [&](int n) { return view_->findChild<QLabel*>(QString("header%1").arg(n)); };
     QVERIFY(label(5) == nullptr);
-    const char* texts[] = {"SV", "St", "Az", "El", "C/No", "", "-5 sec", "-4", "-3", "-2", "-1", "0"};
+    const char* texts[] = {"SV",     "St", "Az", "El", "C/No", "",
+                           "-5 sec", "-4", "-3", "-2", "-1",   "0"};
     for (int n = 0; n < 12; ++n) {
       if (n == 5) continue;
       QVERIFY(label(n) != nullptr);

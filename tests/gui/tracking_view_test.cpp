@@ -1,3 +1,5 @@
+#include "views/tracking_view.h"
+
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
@@ -5,7 +7,6 @@
 #include "feeds/feed_fixture.h"
 #include "views/signal_view_colours.h"
 #include "views/tracking_config_dialog.h"
-#include "views/tracking_view.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -46,7 +47,9 @@ MessageRecord Navigation(int type, int north, int east, std::initializer_list<in
   return record;
 }
 
-QRgb Rgb(const QColor& c) { return c.rgb() & 0xFFFFFF; }
+QRgb Rgb(const QColor& c) {
+  return c.rgb() & 0xFFFFFF;
+}
 
 }  // namespace
 
@@ -88,8 +91,8 @@ class TrackingViewTest : public QObject {
     const QImage image = view_->grab().toImage();
     QCOMPARE(view_->radius(), 135);
     QCOMPARE(view_->centre(), QPoint(150, 150));
-    QCOMPARE(image.pixel(150, 15) & 0xFFFFFF, Rgb(GreenColour()));         // outer circle
-    QCOMPARE(image.pixel(150, 15 + 67) & 0xFFFFFF, Rgb(GreenColour()));    // inner circle
+    QCOMPARE(image.pixel(150, 15) & 0xFFFFFF, Rgb(GreenColour()));       // outer circle
+    QCOMPARE(image.pixel(150, 15 + 67) & 0xFFFFFF, Rgb(GreenColour()));  // inner circle
     QCOMPARE(image.pixel(150, 150) & 0xFFFFFF, Rgb(BlackColour()));
     QCOMPARE(image.pixel(150, 40) & 0xFFFFFF, Rgb(BlackColour()));
   }
@@ -203,7 +206,7 @@ class TrackingViewTest : public QObject {
     view_->OnUpdate(kHintSettingsChanged, nullptr);
     QCOMPARE(view_->orientation(), 1);
     MessageRecord t = Tracker();
-    SetChannel(t, 0, 7, 0, 0);  // north on the horizon
+    SetChannel(t, 0, 7, 0, 0);           // north on the horizon
     Plot(t, Navigation(2, 0, 32, {7}));  // travelling east
     // The arrow points up; north and the satellite are on the left.
     QCOMPARE(Pixel(150, 20), Rgb(RedColour()));
@@ -271,7 +274,8 @@ class TrackingViewTest : public QObject {
     QCOMPARE(fixture_->services.boxes.size(), size_t(1));
     QCOMPARE(fixture_->services.boxes[0].text,
              std::string("Please enter a number between 0.01 and 2000."));
-    QCOMPARE(fixture_->profile.GetText("Radar View", "Outer Radius Velocity", ""), std::string("12.35"));
+    QCOMPARE(fixture_->profile.GetText("Radar View", "Outer Radius Velocity", ""),
+             std::string("12.35"));
     QCOMPARE(fixture_->profile.GetInt("Radar View", "Orientation", 0), 1);
     QCOMPARE(fixture_->profile.GetInt("Radar View", "Outer Radius Position", 0), 20);
     QCOMPARE(view_->orientation(), 1);
@@ -281,20 +285,28 @@ class TrackingViewTest : public QObject {
   void configurationCancelChangesNothing() {
     view_->execDialog = [](QDialog&) -> int { return QDialog::Rejected; };
     view_->OpenConfiguration();
-    QCOMPARE(fixture_->profile.GetText("Radar View", "Outer Radius Velocity", "none"), std::string("none"));
+    QCOMPARE(fixture_->profile.GetText("Radar View", "Outer Radius Velocity", "none"),
+             std::string("none"));
   }
 
   void dialogValidation_data() {
     QTest::addColumn<QString>("velocity");
     QTest::addColumn<QString>("position");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("lowest") << "0.01" << "2" << true;
-    QTest::newRow("highest") << "2000" << "2000" << true;
-    QTest::newRow("slow") << "0.009" << "20" << false;
-    QTest::newRow("not a number") << "fast" << "20" << false;
-    QTest::newRow("position too small") << "4" << "1" << false;
-    QTest::newRow("position too large") << "4" << "2001" << false;
-    QTest::newRow("position not an integer") << "4" << "2.5" << false;
+    QTest::newRow("lowest") << "0.01"
+                            << "2" << true;
+    QTest::newRow("highest") << "2000"
+                             << "2000" << true;
+    QTest::newRow("slow") << "0.009"
+                          << "20" << false;
+    QTest::newRow("not a number") << "fast"
+                                  << "20" << false;
+    QTest::newRow("position too small") << "4"
+                                        << "1" << false;
+    QTest::newRow("position too large") << "4"
+                                        << "2001" << false;
+    QTest::newRow("position not an integer") << "4"
+                                             << "2.5" << false;
   }
   void dialogValidation() {
     QFETCH(QString, velocity);

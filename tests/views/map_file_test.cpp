@@ -17,7 +17,9 @@ MapFile Read(const std::string& text, double pixelsPerMetre = 2.0) {
   return ReadMapFile(in, pixelsPerMetre);
 }
 
-std::string Ring30Path() { return std::string(CORVANE_TEST_DATA) + "/../../data/ring30.smp"; }
+std::string Ring30Path() {
+  return std::string(CORVANE_TEST_DATA) + "/../../data/ring30.smp";
+}
 
 TEST(MapFileTest, ExtentAndLineAtHalfAMetrePerPixel) {
   const MapFile map = Read("V,1\nO,37.5,-122.1\nE,100,50\nL,0,0,10,0\n");
@@ -44,10 +46,10 @@ TEST(MapFileTest, CoordinateConversionRoundsAndTruncates) {
   g.s = 2.0;
   g.cx = 100;
   g.cy = 50;
-  EXPECT_EQ(g.X(-0.3), 100);   // trunc(-0.1) = 0
-  EXPECT_EQ(g.X(-1.0), 99);    // trunc(-1.5) = -1
-  EXPECT_EQ(g.Y(10), 31);      // 50 - trunc(19.5)
-  EXPECT_EQ(g.Y(-10), 70);     // 50 - trunc(-20.5)
+  EXPECT_EQ(g.X(-0.3), 100);  // trunc(-0.1) = 0
+  EXPECT_EQ(g.X(-1.0), 99);   // trunc(-1.5) = -1
+  EXPECT_EQ(g.Y(10), 31);     // 50 - trunc(19.5)
+  EXPECT_EQ(g.Y(-10), 70);    // 50 - trunc(-20.5)
   EXPECT_EQ(g.Length(30), 60);
   EXPECT_EQ(g.Length(0.2), 0);
   // Values no canvas can hold stay defined.
@@ -117,25 +119,9 @@ TEST(MapFileTest, ParsesEveryRecordKind) {
 
 TEST(MapFileTest, SkipsMalformedLines) {
   const char* const bad[] = {
-      "",
-      "\r",
-      ",,,",
-      "X,1,2",
-      "#,comment",
-      "V",
-      "V,1,2",
-      "O,1",
-      "O,1,2,3",
-      "E,1",
-      "M,1,2,3",
-      "D,1",
-      "L,1,2,3",
-      "L,1,2,3,4,5",
-      "C,1,2",
-      "R,1,2,3",
-      "L,-nan,0,1,1",
-      "L,1e999,0,1,1",
-      "C,0,0,-inf",
+      "",        "\r",      ",,,",          "X,1,2",         "#,comment",  "V",       "V,1,2",
+      "O,1",     "O,1,2,3", "E,1",          "M,1,2,3",       "D,1",        "L,1,2,3", "L,1,2,3,4,5",
+      "C,1,2",   "R,1,2,3", "L,-nan,0,1,1", "L,1e999,0,1,1", "C,0,0,-inf",
       "1,2,3,4",  // a numeric line after the version
   };
   for (const char* line : bad) {
@@ -187,7 +173,7 @@ TEST(MapFileTest, CanvasSizeLimits) {
   EXPECT_EQ(MapCanvasSize(8192, 2048, 1.0, &w, &h), "");
   EXPECT_EQ(w, 8192);
   EXPECT_EQ(h, 2048);
-  EXPECT_NE(MapCanvasSize(16385, 1, 1.0, &w, &h), "");   // too wide
+  EXPECT_NE(MapCanvasSize(16385, 1, 1.0, &w, &h), "");    // too wide
   EXPECT_NE(MapCanvasSize(5000, 5000, 1.0, &w, &h), "");  // too many pixels
   EXPECT_NE(MapCanvasSize(0.4, 100, 2.0, &w, &h), "");    // no width left
   EXPECT_NE(MapCanvasSize(-10, 100, 2.0, &w, &h), "");
