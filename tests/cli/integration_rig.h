@@ -254,6 +254,14 @@ class LinkRig {
     PumpUntil([] { return false; }, ms);
   }
 
+  // Gives the timers of `kind` another period, from now on.
+  void SetPeriod(int kind, int ms) {
+    timers.periodFor[kind] = ms;
+    for (const auto& [id, entry] : timers.active) {
+      if (entry.kind == kind) timers.due[id] = Steady::now() + std::chrono::milliseconds(ms);
+    }
+  }
+
   // The serial source of the measured feed, when it has one.
   CSerialSource* Serial() { return dynamic_cast<CSerialSource*>(feed->source.get()); }
   std::string Setting(const std::string& key) {
