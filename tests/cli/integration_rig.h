@@ -227,7 +227,8 @@ class LinkRig {
 
   // Fires due timers in real time until `done` holds (true) or `timeoutMs` passes
   // (false). Between ticks it waits for the next one to fall due: the program reads
-  // the port only on its read-poll tick, so nothing could happen earlier.
+  // the port only on its read-poll tick, so nothing of the program's could happen
+  // earlier. Without timers (no source open) it looks at `done` every 20 ms.
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -236,7 +237,7 @@ class LinkRig {
       const auto now = Steady::now();
       if (now >= deadline) return false;
       int id = 0;
-      auto when = deadline;
+      auto when = std::min(deadline, now + std::chrono::milliseconds(20));
       for (const auto& [i, t] : timers.due) {
         if (t < when) {
           when = t;

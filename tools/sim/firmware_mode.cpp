@@ -14,12 +14,15 @@ std::string FirmwareMode::Line(const std::string& line) {
   if (line.empty() || line[0] != 'S') return std::string();
   ++records_;
   sawEnd_ = false;
-  if (!SRecordChecksumValid(line)) {
-    ++rejected_;
-    return Reply('E');
-  }
+  const bool valid = SRecordChecksumValid(line);
+  if (!valid) ++rejected_;
   const char type = line[1];
-  if (SRecordReader::EndsFile(type) || type == '8') {
+  if (SRecordReader::EndsFile(type)) {
+    sawEnd_ = valid;
+    return std::string();
+  }
+  if (!valid) return Reply('E');
+  if (type == '8') {
     sawEnd_ = true;
     return Reply('A');
   }

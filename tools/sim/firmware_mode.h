@@ -1,7 +1,10 @@
 // The receiver's flash loader: takes S-records one line at a time and answers each
-// with a two-character code and CR LF, "S5" for a record taken, "SA" after an end
-// record, "SE" for a record whose checksum is wrong. A second-generation binary loader
-// ("S", 0, a 32-bit length, the bytes, four zeros) is swallowed without an answer.
+// with a two-character code and CR LF, "S5" for a record taken, "SA" for an S8 end
+// record, "SE" for a record whose checksum is wrong. S7 and S9 end a file and get no
+// answer: the host moves on to its next file without reading one, so an answer there
+// would be taken for the acknowledgement of the next file's first record. A
+// second-generation binary loader ("S", 0, a 32-bit length, the bytes, four zeros) is
+// swallowed without an answer.
 #pragma once
 
 #include <cstddef>
