@@ -11,9 +11,9 @@ namespace {
 TEST(IntegrationReceive, NavigationTrackerAndClockArriveEachSecond) {
   LinkRig rig;
   ASSERT_TRUE(rig.Start({}, "19200", true)) << rig.SimNotes();
-  ASSERT_TRUE(rig.PumpUntil(
-      [&] { return rig.Frames(2) >= 3 && rig.Frames(4) >= 3 && rig.Frames(7) >= 3; }))
-      << rig.SimNotes();
+  ASSERT_TRUE(rig.PumpUntil([&] {
+    return rig.Frames(2) >= 3 && rig.Frames(4) >= 3 && rig.Frames(7) >= 3;
+  })) << rig.SimNotes();
 
   std::vector<uint32_t> nav, tracker;
   for (const Delivery& d : rig.deliveries) {
@@ -90,7 +90,9 @@ TEST_P(IntegrationPolls, EachPollGetsItsAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, IntegrationPolls, ::testing::Values(1, 2),
-                         [](const auto& info) { return "Generation" + std::to_string(info.param); });
+                         [](const auto& info) {
+                           return "Generation" + std::to_string(info.param);
+                         });
 
 std::string FrameText(const Payload& payload) {
   const std::vector<uint8_t> frame = FrameBytes(payload);
@@ -173,7 +175,9 @@ TEST(IntegrationReceive, EveryFrameArrivesAt115200WithAllMessagesOn) {
   // The largest chunk one read poll took: a full input queue would mean the host fell
   // behind.
   int largestChunk = 0;
-  rig.Serial()->onRawBytes = [&](const uint8_t*, int n) { largestChunk = std::max(largestChunk, n); };
+  rig.Serial()->onRawBytes = [&](const uint8_t*, int n) {
+    largestChunk = std::max(largestChunk, n);
+  };
 
   // Raw track and development data come with the reset flags, the rest by rate.
   const size_t mark = rig.Mark();

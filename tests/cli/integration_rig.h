@@ -184,9 +184,9 @@ class LinkRig {
     core = std::make_unique<ProgramCore>(profile, clock, timers, services, dir.File("trace.log"));
     services.noticeArmed = &core->state.noticeArmed;
     hooks = std::make_unique<CountingHooks>(core->hooks);
-    context = std::make_unique<FeedContext>(FeedContext{
-        core->state, profile, timers, services, core->log, *hooks, core->fileReceiver,
-        core->serialReceiver, core->truthSerialReceiver});
+    context = std::make_unique<FeedContext>(
+        FeedContext{core->state, profile, timers, services, core->log, *hooks, core->fileReceiver,
+                    core->serialReceiver, core->truthSerialReceiver});
     feed = std::make_unique<CMeasuredFeed>(*context);
     commands = std::make_unique<ReceiverCommands>(*feed, *context, clock);
     link = std::make_unique<LinkProcedures>(*feed, *context, clock);
@@ -265,9 +265,7 @@ class LinkRig {
 
   // The serial source of the measured feed, when it has one.
   CSerialSource* Serial() { return dynamic_cast<CSerialSource*>(feed->source.get()); }
-  std::string Setting(const std::string& key) {
-    return profile.GetText("Data Sources", key, "");
-  }
+  std::string Setting(const std::string& key) { return profile.GetText("Data Sources", key, ""); }
 
   size_t Mark() const { return deliveries.size(); }
   // Binary frames of `type` delivered from `mark` on.

@@ -151,8 +151,8 @@ class WatchedPort : public SerialPort {
   int Read(uint8_t* buffer, size_t capacity) override { return port_.Read(buffer, capacity); }
   int Write(const uint8_t* bytes, size_t count) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    writes_.push_back({std::string(reinterpret_cast<const char*>(bytes), count),
-                       port_.BytesWaitingIn()});
+    writes_.push_back(
+        {std::string(reinterpret_cast<const char*>(bytes), count), port_.BytesWaitingIn()});
     return port_.Write(bytes, count);
   }
   bool SetBreak(bool on) override { return port_.SetBreak(on); }
