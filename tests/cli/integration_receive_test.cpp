@@ -21,12 +21,10 @@ TEST(IntegrationReceive, NavigationTrackerAndClockArriveEachSecond) {
     if (d.record.type == 2) nav.push_back(d.record.navigation.tow);
     if (d.record.type == 4) tracker.push_back(d.record.tracker.tow);
   }
-  // One of each per second (in hundredths of a second; the simulator stamps the moment
-  // its loop woke, a hundredth or two late), and the tracker of a second carries the
-  // same time as its navigation message.
-  for (size_t i = 1; i < nav.size(); ++i) EXPECT_NEAR(nav[i] - nav[i - 1], 100u, 5) << i;
-  for (size_t i = 1; i < tracker.size(); ++i)
-    EXPECT_NEAR(tracker[i] - tracker[i - 1], 100u, 5) << i;
+  // One of each per second (in hundredths of a second), and the tracker of a second
+  // carries the same time as its navigation message.
+  for (size_t i = 1; i < nav.size(); ++i) EXPECT_EQ(nav[i] - nav[i - 1], 100u) << i;
+  for (size_t i = 1; i < tracker.size(); ++i) EXPECT_EQ(tracker[i] - tracker[i - 1], 100u) << i;
   EXPECT_EQ(nav.front(), tracker.front());
   const MessageRecord& last = rig.feed->record;
   EXPECT_NE(last.type, 0);

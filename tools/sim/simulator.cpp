@@ -348,7 +348,9 @@ void Simulator::Run(volatile std::sig_atomic_t* stop, volatile std::sig_atomic_t
     }
 
     if (now_ >= nextTick) {
-      Tick(tick, t);
+      // Stamped with the second it belongs to, not the moment the loop woke: a receiver's
+      // periodic messages are exactly one second apart in GPS time.
+      Tick(tick, static_cast<double>(tick));
       ++tick;
       // Ticks stay on whole seconds from the start; a late loop skips, never drifts.
       nextTick = start_ + std::chrono::seconds(tick);
