@@ -435,11 +435,12 @@ TEST_F(SimTest, FirmwareLoaderAnswersEachRecord) {
       {records[1], "S5\r\n"},
       {bad, "SE\r\n"},
       {records[2], "S5\r\n"},
-      {records[records.size() - 1], "SA\r\n"},
+      // The program reads no answer to an end record: none is sent.
+      {records[records.size() - 1], ""},
   };
   for (const Case& c : cases) {
     SendText(c.record);
-    EXPECT_EQ(AwaitReply(), c.reply) << c.record;
+    EXPECT_EQ(c.reply.empty() ? AwaitReply(300) : AwaitReply(), c.reply) << c.record;
   }
 }
 
