@@ -66,21 +66,37 @@ void CopyPixels(QImage& to, QPoint at, const QImage& from, QRect source) {
 
 // Each character drawn once per colour on a white cell, then copied: the channel texts
 // change every update, and shaping them anew each time costs more than everything else.
+// Cells are opaque and placed one after another, so a text that differs from the one on
+// screen only from some character on is redrawn from there, and its trailing blanks,
+// being white cells, become one fill.
 class SignalTextStamps {
  public:
-  explicit SignalTextStamps(const QFont& font) : font_(font), metrics_(font) {}
+  explicit SignalTextStamps(const QFont& font) : font_(font), metrics_(font) {
+    for (int c = 0; c < 256; ++c) {
+      const QString text(QChar::fromLatin1(static_cast<char>(c)));
+      advance_[c] = std::max(1, metrics_.horizontalAdvance(text));
+    }
+  }
 
   int height() const { return metrics_.height(); }
+  int Advance(unsigned char c) const { return advance_[c]; }
 
-  // Draws opaque text with its top-left at (x, y); returns the width drawn.
-  int Draw(QImage& image, int x, int y, const char* text, QRgb colour) {
-    int width = 0;
-    for (const char* c = text; *c; ++c) {
-      const QImage& stamp = Stamp(static_cast<unsigned char>(*c), colour);
-      CopyPixels(image, QPoint(x + width, y), stamp, stamp.rect());
-      width += stamp.width();
+  // Draws `text` from character `from` on, opaque, the text's top-left at (x, y);
+  // returns the area drawn.
+  QRect Draw(QImage& image, int x, int y, const char* text, size_t from, QRgb colour) {
+    const size_t length = std::strlen(text);
+    size_t visible = length;
+    while (visible > from && text[visible - 1] == ' ') --visible;
+    for (size_t i = 0; i < from; ++i) x += Advance(static_cast<unsigned char>(text[i]));
+    const int left = x;
+    for (size_t i = from; i < visible; ++i) {
+      const QImage& stamp = Stamp(static_cast<unsigned char>(text[i]), colour);
+      CopyPixels(image, QPoint(x, y), stamp, stamp.rect());
+      x += stamp.width();
     }
-    return width;
+    const int blanks = static_cast<int>(length - visible) * Advance(' ');
+    if (blanks > 0) FillPixels(image, QRect(x, y, blanks, height()), WhiteColour().rgb());
+    return QRect(left, y, x + blanks - left, height());
   }
 
  private:
@@ -90,8 +106,7 @@ class SignalTextStamps {
     QImage& stamp = set[c];
     if (stamp.isNull()) {
       const QString text(QChar::fromLatin1(static_cast<char>(c)));
-      stamp = QImage(std::max(1, metrics_.horizontalAdvance(text)), metrics_.height(),
-                     QImage::Format_RGB32);
+      stamp = QImage(advance_[c], metrics_.height(), QImage::Format_RGB32);
       stamp.fill(WhiteColour());
       QPainter p(&stamp);
       p.setFont(font_);
@@ -103,6 +118,7 @@ class SignalTextStamps {
 
   QFont font_;
   QFontMetrics metrics_;
+  int advance_[256];
   std::map<QRgb, std::vector<QImage>> stamps_;
 };
 
@@ -119,8 +135,12 @@ struct CSignalView::Strip {
   int graphStyle = 0;  // 0 bar, 1 line
   QImage bitmap;
   // The texts on screen, so that an unchanged text is not drawn again.
-  QString text[kTextColumns];
+  char text[kTextColumns][24] = {};
   QRgb textColour = 0;
+  // Where each text ends on screen, and whether a neighbour's text has been drawn over
+  // part of it since: trailing blanks often reach into the next column.
+  int textRight[kTextColumns] = {};
+  bool textDamaged[kTextColumns] = {};
 
   bool HasGraph() const {
     return !bitmap.isNull() && graphWidth > 0 && height > 2 && secondWidth > 1;
@@ -241,7 +261,11 @@ void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int botto
   s.minimum = s.valueMode == 1 ? -190 : 15;
   s.maximum = s.valueMode == 1 ? -160 : 50;
   s.lastY = s.height - 2;
-  for (QString& text : s.text) text.clear();
+  for (int k = 0; k < kTextColumns; ++k) {
+    s.text[k][0] = 0;
+    s.textRight[k] = 0;
+    s.textDamaged[k] = false;
+  }
   if (index == 0) PlaceHeaderLabels(s);
 
   s.bitmap = QImage();
@@ -332,15 +356,26 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
   std::snprintf(texts[4], sizeof texts[4], "%02d ", slot.AverageCNo);
   QRect dirty;
   if (!stamps_) stamps_ = std::make_unique<SignalTextStamps>(font());
-  // A text already on screen in the same colour is left as it is.
+  // In the same colour, only the characters from the first that changed are drawn,
+  // unless another text was drawn over this one.
   const bool sameColour = s.textColour == colour.rgb();
   for (int k = 0; k < kTextColumns; ++k) {
-    const QString text = QString::fromLatin1(texts[k]);
-    if (sameColour && s.text[k] == text) continue;
+    size_t from = 0;
+    if (sameColour)
+      while (texts[k][from] && texts[k][from] == s.text[k][from]) ++from;
+    if (!texts[k][from]) {
+      // Unchanged, or ending where the old text goes on: drawing it would change nothing.
+      std::memcpy(s.text[k], texts[k], sizeof s.text[k]);
+      continue;
+    }
+    if (s.textDamaged[k]) from = 0;
     const int x = kTextLeft + k * kColumnWidth;
-    const int drawn = stamps_->Draw(screen_, x, s.top, texts[k], colour.rgb());
-    s.text[k] = text;
-    dirty |= QRect(x, s.top, drawn, stamps_->height());
+    const QRect drawn = stamps_->Draw(screen_, x, s.top, texts[k], from, colour.rgb());
+    std::memcpy(s.text[k], texts[k], sizeof s.text[k]);
+    s.textRight[k] = drawn.right() + 1;
+    s.textDamaged[k] = false;
+    MarkTextsUnder(drawn, index, k);
+    dirty |= drawn;
   }
   s.textColour = colour.rgb();
 
@@ -390,6 +425,20 @@ void CSignalView::BlankChannel(int index) {
   for (int i = 0; i < 5; ++i) DrawChannel(index, WhiteColour(), blank);
 }
 
+void CSignalView::MarkTextsUnder(const QRect& drawn, int strip, int column) {
+  const int textHeight = stamps_->height();
+  for (int j = 0; j < kStrips; ++j) {
+    Strip& s = strips_[j];
+    if (s.top >= drawn.bottom() + 1 || s.top + textHeight <= drawn.top()) continue;
+    for (int k = 0; k < kTextColumns; ++k) {
+      if (j == strip && k == column) continue;
+      const int left = kTextLeft + k * kColumnWidth;
+      if (left < drawn.right() + 1 && s.textRight[k] > drawn.left() && s.textRight[k] > left)
+        s.textDamaged[k] = true;
+    }
+  }
+}
+
 void CSignalView::paintEvent(QPaintEvent* event) {
   if (screen_.isNull() || screen_.size() != size()) Layout();
   QPainter p(this);
@@ -412,7 +461,7 @@ void CSignalView::mouseReleaseEvent(QMouseEvent* event) {
 
 QString CSignalView::ColumnText(int strip, int column) const {
   if (strip < 0 || strip >= kStrips || column < 0 || column >= kTextColumns) return QString();
-  return strips_[strip].text[column];
+  return QString::fromLatin1(strips_[strip].text[column]);
 }
 
 int CSignalView::StripTop(int strip) const {

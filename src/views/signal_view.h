@@ -57,6 +57,8 @@ class CSignalView : public CFeedView {
   void PlaceHeaderLabels(const Strip& strip);
   void DrawChannel(int index, const QColor& colour, const TrackerChannel& slot);
   void BlankChannel(int index);
+  // Notes the texts of other columns that a text just drawn covered in part.
+  void MarkTextsUnder(const QRect& drawn, int strip, int column);
   void OnTracker(const TrackerSection& tracker);
   void OnNavigation(const NavigationSection& navigation);
   void ReadGraphStyle();
