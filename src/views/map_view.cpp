@@ -1,12 +1,13 @@
 #include "views/map_view.h"
 
+#include <QCoreApplication>
+
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegion>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "views/dialog_units.h"
 #include "views/geodesy.h"
 #include "views/map_preferences_dialog.h"
+#include "views/paint_throttle.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
@@ -97,6 +99,8 @@ CMapView::CMapView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent)
   layout->addWidget(statusBar_);
   viewport_ = new MapViewport(this);
   layout->addWidget(viewport_, 1);
+  canvasThrottle_ = std::make_unique<PaintThrottle>(viewport_->viewport());
+  statusThrottle_ = std::make_unique<PaintThrottle>(statusBar_);
 }
 
 CMapView::~CMapView() = default;
@@ -172,9 +176,17 @@ void CMapView::OnInitialUpdate() {
   LoadMap();
 }
 
+namespace {
+// The shipped map lies beside the program in a build and in share/corvane when installed.
+std::vector<std::string> MapDataDirs() {
+  const std::string bin = QCoreApplication::applicationDirPath().toStdString();
+  return {bin, bin + "/../share/corvane"};
+}
+}  // namespace
+
 bool CMapView::LoadMap() {
   for (;;) {
-    std::ifstream in(fileName_);
+    std::ifstream in(LocateMapFile(fileName_, MapDataDirs()));
     if (in.is_open()) {
       map_ = ReadMapFile(in, pixelsPerMetre_);
       break;
@@ -304,7 +316,10 @@ void CMapView::OnUpdate(int hint, const MessageRecord* record) {
 void CMapView::SetField(const char* name, const QString& text) {
   auto* label = statusBar_->findChild<QLabel*>(name);
   // Unchanged fields are left alone so that a steady solution repaints nothing.
-  if (label && label->text() != text) label->setText(text);
+  if (label && label->text() != text) {
+    statusThrottle_->Touch();
+    label->setText(text);
+  }
 }
 
 void CMapView::ShowStatus(const NavigationSection& n) {
@@ -368,14 +383,14 @@ void CMapView::Plot(const NavigationSection& n, int type) {
   if (count_ == kTrailLength) oldest_ = (oldest_ + 1) % kTrailLength;
   p.end();
   if (centerFixed_) {
-    viewport_->viewport()->update();
+    canvasThrottle_->Update(viewport_->viewport()->rect());
     return;
   }
   // The canvas stays where it is: only the trail's dots need repainting.
   const QPoint scroll = viewport_->Scroll();
-  QRegion dirty;
-  for (int k = 0; k < count_; ++k) dirty += QRect(trail_[k] - scroll - QPoint(2, 2), QSize(5, 5));
-  viewport_->viewport()->update(dirty);
+  QRect dirty;
+  for (int k = 0; k < count_; ++k) dirty |= QRect(trail_[k] - scroll - QPoint(2, 2), QSize(5, 5));
+  canvasThrottle_->Update(dirty);
 }
 
 void CMapView::Clear() {

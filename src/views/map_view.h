@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "protocol/message_record.h"
@@ -17,6 +18,7 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class MapViewport;
+class PaintThrottle;
 
 class CMapView : public CFeedView {
  public:
@@ -79,5 +81,8 @@ class CMapView : public CFeedView {
   QWidget* statusBar_ = nullptr;
   QPushButton* clear_ = nullptr;
   MapViewport* viewport_ = nullptr;
+  // Fixes arrive far faster than the eye follows the trail and the status texts.
+  std::unique_ptr<PaintThrottle> canvasThrottle_;
+  std::unique_ptr<PaintThrottle> statusThrottle_;
   int placementRestore_ = 1;
 };

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <set>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <set>
 
 class PaintThrottle {
  public:
@@ -20,23 +22,39 @@ class PaintThrottle {
   PaintThrottle(const PaintThrottle&) = delete;
   PaintThrottle& operator=(const PaintThrottle&) = delete;
 
-  // Called before each change of what the widget shows.
+  // Called before each change of what the widget shows. Holds the widget's updates
+  // until the interval ends.
   void Touch() {
     if (held_) return;
-    if (!lastPaint_.isValid() || lastPaint_.elapsed() >= interval_) {
-      lastPaint_.start();
-      return;
-    }
+    if (Quiet()) return;
     held_ = true;
     widget_->setUpdatesEnabled(false);
-    timer_.start(static_cast<int>(interval_ - lastPaint_.elapsed()));
+    Arm();
+  }
+
+  // Asks for a repaint of an area, for widgets that paint their latest state from
+  // off-screen images: updates stay enabled, so a picture of the widget taken in
+  // between is never stale; only the repaint is deferred, and the areas deferred in
+  // one interval are painted as their bounding box.
+  void Update(const QRect& area) {
+    if (area.isEmpty()) return;
+    if (!pending_.isEmpty()) {
+      pending_ |= area;
+      return;
+    }
+    if (!held_ && Quiet()) {
+      widget_->update(area);
+      return;
+    }
+    pending_ = area;
+    Arm();
   }
 
   // Paints every held view now: a picture of the window must not catch a view with
   // its updates switched off.
   static void ReleaseAll() {
     for (PaintThrottle* t : Throttles())
-      if (t->held_) {
+      if (t->held_ || !t->pending_.isEmpty()) {
         t->timer_.stop();
         t->Release();
       }
@@ -48,15 +66,34 @@ class PaintThrottle {
     return all;
   }
 
-  void Release() {
-    held_ = false;
+  // True, and a new interval begun, when the last paint is an interval or more ago.
+  bool Quiet() {
+    if (lastPaint_.isValid() && lastPaint_.elapsed() < interval_) return false;
     lastPaint_.start();
-    widget_->setUpdatesEnabled(true);  // repaints the whole widget once
+    return true;
+  }
+
+  void Arm() {
+    if (!timer_.isActive())
+      timer_.start(static_cast<int>(std::max<qint64>(0, interval_ - lastPaint_.elapsed())));
+  }
+
+  void Release() {
+    lastPaint_.start();
+    if (held_) {
+      held_ = false;
+      widget_->setUpdatesEnabled(true);  // repaints the whole widget once
+    }
+    if (!pending_.isEmpty()) {
+      widget_->update(pending_);
+      pending_ = QRect();
+    }
   }
 
   QWidget* widget_;
   int interval_;
   bool held_ = false;
+  QRect pending_;
   QElapsedTimer lastPaint_;
   QTimer timer_;
 };

@@ -416,7 +416,7 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
     CopyPixels(screen_, QPoint(kGraphLeft, s.top + 1), s.bitmap, QRect(0, 1, s.graphWidth, rows));
     dirty |= QRect(kGraphLeft, s.top + 1, s.graphWidth, rows);
   }
-  if (!dirty.isEmpty()) update(dirty);
+  throttle_.Update(dirty);
 }
 
 void CSignalView::BlankChannel(int index) {

@@ -10,6 +10,7 @@
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"
+#include "views/paint_throttle.h"
 
 class QLabel;
 class SignalTextStamps;
@@ -68,6 +69,8 @@ class CSignalView : public CFeedView {
   // What the window shows; updates draw into it and repaint only what changed.
   QImage screen_;
   std::unique_ptr<SignalTextStamps> stamps_;
+  // Every record scrolls the graphs; the window is repainted a few dozen times a second.
+  PaintThrottle throttle_{this};
   TrackerSection tracker_{};
   NavigationSection navigation_{};
   int valueMode_ = 0;

@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -121,10 +120,10 @@ void CRadarView::Plot(const NavigationSection& n) {
   if (screen_.isNull() || screen_.size() != size()) BuildBackground();
   QPainter p(&screen_);
   // Erasing the previous plot: the background under what it drew.
-  QRegion dirty;
+  QRect dirty;
   for (const QRect& r : drawn_) {
     if (!background_.isNull()) p.drawImage(r.topLeft(), background_, r);
-    dirty += r;
+    dirty |= r;
   }
   drawn_.clear();
 
@@ -185,8 +184,8 @@ void CRadarView::Plot(const NavigationSection& n) {
     DrawSatellite(p, at.x(), at.y(), colour, slot.satellite);
   }
   p.end();
-  for (const QRect& r : drawn_) dirty += r;
-  update(dirty);
+  for (const QRect& r : drawn_) dirty |= r;
+  throttle_.Update(dirty);
 }
 
 void CRadarView::DrawPositionMarker(QPainter& p, const NavigationSection& measured) {

@@ -12,6 +12,7 @@
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"
+#include "views/paint_throttle.h"
 
 class QDialog;
 class QPainter;
@@ -70,6 +71,7 @@ class CRadarView : public CFeedView {
   std::vector<QRect> drawn_;
   // Satellite symbols drawn once per number and colour on a transparent sprite.
   std::map<uint32_t, QImage> symbols_;
+  PaintThrottle throttle_{this};
   TrackerSection tracker_{};
   NavigationSection trueNavigation_{};
   int trackerPending_ = 0;
