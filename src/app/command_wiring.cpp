@@ -32,8 +32,7 @@
 #include "upload/velk_prog_dialog.h"
 
 const char CommandWiring::kRawFileTitle[] = "Specify a Name for the Raw Data File";
-const char CommandWiring::kRawFileFilter[] =
-    "Raw Data Files (*.bin)|*.bin|All Files (*.*)|*.*||";
+const char CommandWiring::kRawFileFilter[] = "Raw Data Files (*.bin)|*.bin|All Files (*.*)|*.*||";
 const char CommandWiring::kRawFileDefault[] = "corvane.bin";
 const char CommandWiring::kRawWriteFailed[] = "Raw data could not be written to:\n\n";
 
@@ -97,7 +96,6 @@ void CommandWiring::Install(CMainFrame& frame) {
 }
 
 void CommandWiring::InstallActions() {
-
   // The dialog stores the "ReceiverInit" settings whether or not a receiver listens;
   // the link then initialises from them.
   frame_->commandHandlers[cmd::kInitializeDataSource] = [this] {
@@ -116,18 +114,10 @@ void CommandWiring::InstallActions() {
       return true;
     });
   });
-  Add(cmd::kSwitchToVelk, [this](CMeasuredFeed& feed) {
-    Link(feed).SetNmeaMode(kNmeaDisable);
-  });
-  Add(cmd::kSendBreak, [this](CMeasuredFeed& feed) {
-    Link(feed).SetNmeaMode(kNmeaSendingBreak);
-  });
-  Add(cmd::kSynchronize, [this](CMeasuredFeed& feed) {
-    Link(feed).SynchronizeProtocol();
-  });
-  Add(cmd::kSwitchToUser1, [this](CMeasuredFeed& feed) {
-    Commands(feed).SwitchToUser1Protocol();
-  });
+  Add(cmd::kSwitchToVelk, [this](CMeasuredFeed& feed) { Link(feed).SetNmeaMode(kNmeaDisable); });
+  Add(cmd::kSendBreak, [this](CMeasuredFeed& feed) { Link(feed).SetNmeaMode(kNmeaSendingBreak); });
+  Add(cmd::kSynchronize, [this](CMeasuredFeed& feed) { Link(feed).SynchronizeProtocol(); });
+  Add(cmd::kSwitchToUser1, [this](CMeasuredFeed& feed) { Commands(feed).SwitchToUser1Protocol(); });
   Add(cmd::kSetMainSerialPort, [this](CMeasuredFeed& feed) {
     Link(feed).SetMainSerialPort([this](SerialPortTexts& texts) {
       CSerialPortDlg dialog(CSerialPortDlg::kMainPort, profile_, core_.state,
@@ -146,24 +136,21 @@ void CommandWiring::InstallActions() {
   Add(cmd::kUartConfiguration, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
     SendFromDialog<CUartConfigDlg>(
-        [&](const UartConfiguration& value) { commands.SendUartConfiguration(value); },
-        core_.state, frame_);
+        [&](const UartConfiguration& value) { commands.SendUartConfiguration(value); }, core_.state,
+        frame_);
   });
   Add(cmd::kSetAlmanac, [this](CMeasuredFeed& feed) {
     const QString path = ChooseAlmanacFile(true, frame_);
-    if (!path.isEmpty())
-      Commands(feed).SendSetAlmanac(path.toStdString());
+    if (!path.isEmpty()) Commands(feed).SendSetAlmanac(path.toStdString());
   });
   Add(cmd::kSetEphemeris, [this](CMeasuredFeed& feed) {
     const QString path = ChooseEphemerisFile(true, frame_);
-    if (!path.isEmpty())
-      Commands(feed).SendSetEphemeris(path.toStdString());
+    if (!path.isEmpty()) Commands(feed).SendSetEphemeris(path.toStdString());
   });
   Add(cmd::kSwitchOperatingMode, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
     SendFromDialog<COperatingModeDlg>(
-        [&](const OperatingMode& value) { commands.SendOperatingMode(value); },
-        frame_);
+        [&](const OperatingMode& value) { commands.SendOperatingMode(value); }, frame_);
   });
   Add(cmd::kDozeCycle, [this](CMeasuredFeed& feed) {
     // Shown again, fresh, after a refused duty cycle.
@@ -185,53 +172,47 @@ void CommandWiring::InstallNavigation() {
   Add(cmd::kModeControl, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
     SendFromDialog<CNavModeDlg>(
-        [&](const NavigationMode& value) { commands.SendNavigationMode(value); },
-        core_.state, frame_);
+        [&](const NavigationMode& value) { commands.SendNavigationMode(value); }, core_.state,
+        frame_);
   });
   Add(cmd::kDopMask, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
-    SendFromDialog<CDopMaskDlg>(
-        [&](const DopMask& value) { commands.SendDopMask(value); }, frame_);
+    SendFromDialog<CDopMaskDlg>([&](const DopMask& value) { commands.SendDopMask(value); }, frame_);
   });
   Add(cmd::kDgpsMode, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
-    SendFromDialog<CDgpsModeDlg>(
-        [&](const DgpsMode& value) { commands.SendDgpsMode(value); }, frame_);
+    SendFromDialog<CDgpsModeDlg>([&](const DgpsMode& value) { commands.SendDgpsMode(value); },
+                                 frame_);
   });
   Add(cmd::kDgpsSource, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
-    SendFromDialog<CDgpsSourceDlg>(
-        [&](const DgpsSource& value) { commands.SendDgpsSource(value); }, frame_);
+    SendFromDialog<CDgpsSourceDlg>([&](const DgpsSource& value) { commands.SendDgpsSource(value); },
+                                   frame_);
   });
   Add(cmd::kElevationMask, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
     SendFromDialog<CElevationMaskDlg>(
-        [&](const ElevationMask& value) { commands.SendElevationMask(value); },
-        frame_);
+        [&](const ElevationMask& value) { commands.SendElevationMask(value); }, frame_);
   });
   Add(cmd::kPowerMask, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
-    SendFromDialog<CPowerMaskDlg>(
-        [&](const PowerMask& value) { commands.SendPowerMask(value); }, frame_);
+    SendFromDialog<CPowerMaskDlg>([&](const PowerMask& value) { commands.SendPowerMask(value); },
+                                  frame_);
   });
   Add(cmd::kStaticNavigation, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
     SendFromDialog<CStaticNavDlg>(
-        
+
         [&](const StaticNavigation& value) { commands.SendStaticNavigation(value); }, frame_);
   });
 }
 
 void CommandWiring::InstallPolls() {
-  Add(cmd::kPollSoftwareVersion, [this](CMeasuredFeed& feed) {
-    Commands(feed).PollSoftwareVersion();
-  });
-  Add(cmd::kPollClockStatus, [this](CMeasuredFeed& feed) {
-    Commands(feed).PollClockStatus();
-  });
-  Add(cmd::kPollNavigationParameters, [this](CMeasuredFeed& feed) {
-    Commands(feed).PollNavigationParameters();
-  });
+  Add(cmd::kPollSoftwareVersion,
+      [this](CMeasuredFeed& feed) { Commands(feed).PollSoftwareVersion(); });
+  Add(cmd::kPollClockStatus, [this](CMeasuredFeed& feed) { Commands(feed).PollClockStatus(); });
+  Add(cmd::kPollNavigationParameters,
+      [this](CMeasuredFeed& feed) { Commands(feed).PollNavigationParameters(); });
   Add(cmd::kPollAlmanac, [this](CMeasuredFeed& feed) {
     ReceiverCommands commands = Commands(feed);
     CollectionFiles(commands, core_.context, clock_)

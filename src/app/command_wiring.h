@@ -33,10 +33,10 @@ class CommandWiring {
 
   RawRecorder& recorder() { return recorder_; }
 
-  static const char kRawFileTitle[];   // "Specify a Name for the Raw Data File"
-  static const char kRawFileFilter[];  // "Raw Data Files (*.bin)|*.bin|All Files (*.*)|*.*||"
-  static const char kRawFileDefault[];   // "corvane.bin"
-  static const char kRawWriteFailed[];   // "Raw data could not be written to:\n\n"
+  static const char kRawFileTitle[];    // "Specify a Name for the Raw Data File"
+  static const char kRawFileFilter[];   // "Raw Data Files (*.bin)|*.bin|All Files (*.*)|*.*||"
+  static const char kRawFileDefault[];  // "corvane.bin"
+  static const char kRawWriteFailed[];  // "Raw data could not be written to:\n\n"
 
  private:
   // The measured feed of the frame's document; null without a document.

@@ -11,7 +11,9 @@ CSerialSource* SerialOf(CMeasuredFeed* feed) {
 }
 }  // namespace
 
-RawRecorder::~RawRecorder() { Stop(); }
+RawRecorder::~RawRecorder() {
+  Stop();
+}
 
 bool RawRecorder::Start(const std::string& path, CMeasuredFeed& feed) {
   Stop();

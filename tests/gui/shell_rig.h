@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/qt_app_services.h"
 #include "fake_clock.h"
 #include "feeds/program_core.h"
+#include "platform/busy_wait.h"
 #include "platform/ini_profile.h"
 #include "platform/timer_table.h"
 #include "temp_dir.h"
@@ -37,13 +39,22 @@ class RigServices : public QtAppServices {
  public:
   RigServices(Profile& profile, FakeClock& clock) : QtAppServices(profile, clock), clock_(clock) {}
   void BusyWait(int ms) override {
-    if (ms > 0) clock_.Advance(static_cast<uint64_t>(ms) + 1);
-    waitedMs += ms > 0 ? ms : 0;
+    if (ms <= 0) return;
+    waitedMs += static_cast<uint64_t>(ms);
+    if (realWaits) ::BusyWait(system_, ms);
+    clock_.Advance(static_cast<uint64_t>(ms) + 1);
+    if (onWait) onWait(ms);
   }
   uint64_t waitedMs = 0;
+  // Runs in every wait: where a test's receiver reads what was sent before the port is
+  // reopened (which discards what the other side has not read yet).
+  std::function<void(int ms)> onWait;
+  // Waits that really pass, for a receiver in another process that needs the time.
+  bool realWaits = false;
 
  private:
   FakeClock& clock_;
+  SystemClock system_;
 };
 
 struct ViewUpdate {
