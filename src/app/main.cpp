@@ -1,5 +1,6 @@
 // corvane: the desktop program.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,22 @@ int main(int argc, char** argv) {
     if (!monitor.InitInstance()) return 1;
     return app.exec();
   }
+
+  // Nobody is there to answer: a dialog that opens during an unattended run is named
+  // on stderr and cancelled, so the run never waits for a click.
+  QTimer dismiss;
+  QObject::connect(&dismiss, &QTimer::timeout, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    QString what = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) what += ": " + box->text();
+    std::fprintf(stderr, "corvane: dismissed %s\n", what.toLocal8Bit().constData());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  });
+  dismiss.start(100);
 
   if (!monitor.StartUnattended(ParseViewList(options.screenshotViews))) return 1;
   const QString path = QString::fromStdString(options.screenshotPath);

@@ -1,5 +1,7 @@
 #include "views/map_file.h"
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -247,4 +249,15 @@ std::string GenerateRing30Map() {
   // A few blocks beside the roads.
   out << "R,-240,250,60,40\nR,-140,250,50,40\nR,180,-160,70,50\nR,60,240,40,30\n";
   return out.str();
+}
+
+std::string LocateMapFile(const std::string& name, const std::vector<std::string>& dataDirs) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty() || name.find('/') != std::string::npos || fs::exists(name, ec)) return name;
+  for (const std::string& dir : dataDirs) {
+    fs::path candidate = fs::path(dir) / name;
+    if (fs::is_regular_file(candidate, ec)) return candidate.string();
+  }
+  return name;
 }

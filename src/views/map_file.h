@@ -83,3 +83,8 @@ MapFile ReadMapFile(std::istream& in, double pixelsPerMetre);
 // Our default map, ring30.smp: a 30 m ring at the random data's base position with a
 // grid and a few roads.
 std::string GenerateRing30Map();
+
+// Where to read the map `name` from: as given when it names a folder or exists in the
+// working directory; else the first of `dataDirs` that holds it, so the map shipped
+// with the program opens from anywhere; else `name` unchanged.
+std::string LocateMapFile(const std::string& name, const std::vector<std::string>& dataDirs);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -208,6 +209,22 @@ TEST(MapFileTest, CommittedRing30MatchesTheGenerator) {
   }
   EXPECT_EQ(TempDir::Read(Ring30Path()), generated)
       << "run with CORVANE_REGENERATE=1 to rewrite data/ring30.smp";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocateMapFile, FallsBackToTheProgramsDataFolders) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("share"));
+  dir.Write("share/shipped.smp", "V 1\n");
+  const std::vector<std::string> dirs = {dir.File("none"), dir.File("share")};
+  EXPECT_EQ(LocateMapFile("shipped.smp", dirs), dir.File("share") + "/shipped.smp");
+  // A name with a folder, or one that is not anywhere, stays as it is.
+  EXPECT_EQ(LocateMapFile(dir.File("shipped.smp"), dirs), dir.File("shipped.smp"));
+  EXPECT_EQ(LocateMapFile("absent.smp", dirs), "absent.smp");
+  EXPECT_EQ(LocateMapFile("", dirs), "");
 }
 
 }  // namespace
