@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on its embedded default.
+# Builds the program and runs it on its embedded default: random receiver data with
+# the signal, sky plot, map and navigation views open, from a demo profile of its own
+# (build/demo-profile.ini; the user's settings stay untouched).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j"$(nproc)"
+profile=build/demo-profile.ini
+if [ ! -f "$profile" ]; then
+  printf '[Data Sources]\nDataSource=0\n[Main]\nOpenViews=11110000\n' > "$profile"
+fi
 if [ -x build/bin/corvane ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  exec build/bin/corvane "$@"
+  exec build/bin/corvane --profile "$profile" "$@"
 fi
 if [ -x build/bin/corvane ]; then
   echo "No display found: decoding the demo capture headless instead." >&2
