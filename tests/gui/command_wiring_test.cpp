@@ -23,6 +23,7 @@
 #include "app/elevation_mask_dialog.h"
 #include "app/log_settings_dialog.h"
 #include "app/message_rate_dialog.h"
+#include "app/monitor_app.h"
 #include "app/nav_mode_dialog.h"
 #include "app/nmea_select_dialog.h"
 #include "app/operating_mode_dialog.h"
@@ -237,6 +238,28 @@ class CommandWiringTest : public QObject {
     shell.frame->UpdateCommandUI();
     QVERIFY(shell.frame->action(cmd::kSwitchToVelk)->isEnabled());
     QVERIFY(shell.frame->action(cmd::kOpenLogFile)->isEnabled());
+  }
+
+  void theProgramWiresItsFrame() {
+    PseudoTerminal pty;
+    QVERIFY(pty.Open().empty());
+    TempDir dir;
+    MonitorOptions options;
+    options.profilePath = dir.Write("p.ini", SerialProfile(pty.PortPath()));
+    CMonitorApp app(options);
+    app.execDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    QVERIFY(app.InitInstance());
+    for (int id : kCommandIds)
+      QVERIFY2(app.mainFrame()->commandHandlers.count(id), qPrintable(QString::number(id)));
+    QVERIFY(app.mainFrame()->collectionComplete);
+    QVERIFY(app.core().log.settingsDialog);
+    app.mainFrame()->ToggleView(kSignalView, false);
+    app.mainFrame()->ToggleDataSource();
+    app.core().state.RxSoftwareGeneration = 1;
+    app.mainFrame()->UpdateCommandUI();
+    QVERIFY(app.mainFrame()->action(cmd::kPollClockStatus)->isEnabled());
+    app.mainFrame()->action(cmd::kPollClockStatus)->trigger();
+    QCOMPARE(Hex(Payloads(ReadMaster(pty)).at(0)), QString("144,0"));
   }
 
   void dialogsReachTheWire_data() {
@@ -569,6 +592,43 @@ class CommandWiringTest : public QObject {
     const std::string log = ReadFile(logPath);
     QVERIFY2(log.rfind("Corvane Demo Version 3.30a log file opened ", 0) == 0, log.c_str());
     QVERIFY(log.find("\nLog file closed ") != std::string::npos);
+  }
+
+  void openingTheSourceWhileLoggingOffersANewLogFile() {
+    PtyShell shell(1);
+    CMainFrame& frame = *shell.frame;
+    frame.ToggleDataSource();
+    QVERIFY(!frame.dataSourceOpen());
+    const std::string first = shell.rig->dir.File("first.gps");
+    const std::string second = shell.rig->dir.File("second.gps");
+    std::string next = first;
+    int dialogs = 0;
+    shell.rig->onDialog = [&](QDialog& d) {
+      ++dialogs;
+      As<CLogSettingsDialog>(d).nameEdit()->setText(QString::fromStdString(next));
+      d.accept();
+      return d.result();
+    };
+    // Closed: the polls only bring up the Response view.
+    QVERIFY(shell.Run(cmd::kOpenLogFile).empty());
+    QVERIFY(shell.rig->core.log.IsOpen());
+    QVERIFY(!frame.viewFrame(kResponseView)->isHidden());
+
+    next = second;
+    shell.rig->answer = kAnswerYes;
+    frame.ToggleDataSource();
+    QVERIFY(frame.dataSourceOpen());
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(shell.rig->boxes.back().text,
+             std::string("Do you want to open a different log file?"));
+    QCOMPARE(shell.rig->core.log.FileName(), second);
+    QVERIFY(ReadFile(first).find("\nLog file closed ") != std::string::npos);
+
+    frame.ToggleDataSource();
+    QCOMPARE(shell.rig->boxes.back().text,
+             std::string("You are currently logging data.  Do you wish to close the log file?"));
+    QVERIFY(!shell.rig->core.log.IsOpen());
+    QVERIFY(ReadFile(second).find("\nLog file closed ") != std::string::npos);
   }
 
   void cancelledLogSettingsOpenNothing() {
