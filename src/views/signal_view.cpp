@@ -36,10 +36,11 @@ QColor WindowColour() {
 // instead of a painter: ten bars, a fill and two copies per channel.
 void FillPixels(QImage& image, QRect r, QRgb colour) {
   r &= image.rect();
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::fill(line + r.left(), line + r.right() + 1, colour);
-  }
+  if (r.isEmpty()) return;
+  const qsizetype stride = image.bytesPerLine();
+  uchar* line = image.bits() + r.top() * stride + r.left() * sizeof(QRgb);
+  for (int y = r.top(); y <= r.bottom(); ++y, line += stride)
+    std::fill_n(reinterpret_cast<QRgb*>(line), r.width(), colour);
 }
 
 void VerticalLine(QImage& image, int x, int y0, int y1, QRgb colour) {
@@ -71,14 +72,15 @@ void CopyPixels(QImage& to, QPoint at, const QImage& from, QRect source) {
 // being white cells, become one fill.
 class SignalTextStamps {
  public:
-  explicit SignalTextStamps(const QFont& font) : font_(font), metrics_(font) {
+  explicit SignalTextStamps(const QFont& font)
+      : font_(font), metrics_(font), height_(metrics_.height()) {
     for (int c = 0; c < 256; ++c) {
       const QString text(QChar::fromLatin1(static_cast<char>(c)));
       advance_[c] = std::max(1, metrics_.horizontalAdvance(text));
     }
   }
 
-  int height() const { return metrics_.height(); }
+  int height() const { return height_; }
   int Advance(unsigned char c) const { return advance_[c]; }
 
   // Draws `text` from character `from` on, opaque, the text's top-left at (x, y);
@@ -106,7 +108,7 @@ class SignalTextStamps {
     QImage& stamp = set[c];
     if (stamp.isNull()) {
       const QString text(QChar::fromLatin1(static_cast<char>(c)));
-      stamp = QImage(advance_[c], metrics_.height(), QImage::Format_RGB32);
+      stamp = QImage(advance_[c], height_, QImage::Format_RGB32);
       stamp.fill(WhiteColour());
       QPainter p(&stamp);
       p.setFont(font_);
@@ -118,6 +120,7 @@ class SignalTextStamps {
 
   QFont font_;
   QFontMetrics metrics_;
+  int height_;
   int advance_[256];
   std::map<QRgb, std::vector<QImage>> stamps_;
 };
@@ -136,6 +139,7 @@ struct CSignalView::Strip {
   QImage bitmap;
   // The texts on screen, so that an unchanged text is not drawn again.
   char text[kTextColumns][24] = {};
+  int value[kTextColumns] = {};
   QRgb textColour = 0;
   // Where each text ends on screen, and whether a neighbour's text has been drawn over
   // part of it since: trailing blanks often reach into the next column.
@@ -348,34 +352,40 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
   Strip& s = strips_[index];
   if (screen_.isNull() || screen_.size() != size()) Layout();
 
-  char texts[kTextColumns][24];
-  std::snprintf(texts[0], sizeof texts[0], "%3d       ", slot.satellite);
-  std::snprintf(texts[1], sizeof texts[1], "%02X       ", slot.state);
-  std::snprintf(texts[2], sizeof texts[2], "%-9d ", static_cast<int>(slot.azimuth * 1.5));
-  std::snprintf(texts[3], sizeof texts[3], "%-9d ", static_cast<int>(slot.elevation * 0.5));
-  std::snprintf(texts[4], sizeof texts[4], "%02d ", slot.AverageCNo);
+  static const char* const kFormats[kTextColumns] = {"%3d       ", "%02X       ", "%-9d ", "%-9d ",
+                                                     "%02d "};
+  const int values[kTextColumns] = {slot.satellite, slot.state,
+                                    static_cast<int>(slot.azimuth * 1.5),
+                                    static_cast<int>(slot.elevation * 0.5), slot.AverageCNo};
   QRect dirty;
   if (!stamps_) stamps_ = std::make_unique<SignalTextStamps>(font());
   // In the same colour, only the characters from the first that changed are drawn,
   // unless another text was drawn over this one.
   const bool sameColour = s.textColour == colour.rgb();
   for (int k = 0; k < kTextColumns; ++k) {
+    const bool sameValue = s.text[k][0] && s.value[k] == values[k];
+    if (sameColour && sameValue) continue;
+    char text[sizeof s.text[k]];
+    if (sameValue) {
+      std::memcpy(text, s.text[k], sizeof text);
+    } else {
+      std::snprintf(text, sizeof text, kFormats[k], values[k]);
+    }
     size_t from = 0;
     if (sameColour)
-      while (texts[k][from] && texts[k][from] == s.text[k][from]) ++from;
-    if (!texts[k][from]) {
-      // Unchanged, or ending where the old text goes on: drawing it would change nothing.
-      std::memcpy(s.text[k], texts[k], sizeof s.text[k]);
-      continue;
-    }
+      while (text[from] && text[from] == s.text[k][from]) ++from;
     if (s.textDamaged[k]) from = 0;
-    const int x = kTextLeft + k * kColumnWidth;
-    const QRect drawn = stamps_->Draw(screen_, x, s.top, texts[k], from, colour.rgb());
-    std::memcpy(s.text[k], texts[k], sizeof s.text[k]);
-    s.textRight[k] = drawn.right() + 1;
-    s.textDamaged[k] = false;
-    MarkTextsUnder(drawn, index, k);
-    dirty |= drawn;
+    // A text that ends where the old one goes on would change nothing on screen.
+    if (text[from]) {
+      const int x = kTextLeft + k * kColumnWidth;
+      const QRect drawn = stamps_->Draw(screen_, x, s.top, text, from, colour.rgb());
+      s.textRight[k] = drawn.right() + 1;
+      s.textDamaged[k] = false;
+      MarkTextsUnder(drawn, index, k);
+      dirty |= drawn;
+    }
+    std::memcpy(s.text[k], text, sizeof text);
+    s.value[k] = values[k];
   }
   s.textColour = colour.rgb();
 
@@ -413,8 +423,8 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
       x += step;
     }
     p.reset();
-    CopyPixels(screen_, QPoint(kGraphLeft, s.top + 1), s.bitmap, QRect(0, 1, s.graphWidth, rows));
-    dirty |= QRect(kGraphLeft, s.top + 1, s.graphWidth, rows);
+    // The window shows these rows straight from the bitmap.
+    dirty |= GraphArea(s);
   }
   throttle_.Update(dirty);
 }
@@ -443,7 +453,19 @@ void CSignalView::paintEvent(QPaintEvent* event) {
   if (screen_.isNull() || screen_.size() != size()) Layout();
   QPainter p(this);
   // Only the parts that changed: their bounding box may span the whole window.
-  for (const QRect& r : event->region()) p.drawImage(r, screen_, r);
+  for (const QRect& r : event->region()) {
+    p.drawImage(r, screen_, r);
+    for (int i = 0; i < kStrips; ++i) {
+      const Strip& s = strips_[i];
+      if (!s.HasGraph()) continue;
+      const QRect part = r & GraphArea(s);
+      if (!part.isEmpty()) p.drawImage(part, s.bitmap, part.translated(-kGraphLeft, -s.top));
+    }
+  }
+}
+
+QRect CSignalView::GraphArea(const Strip& s) {
+  return QRect(kGraphLeft, s.top + 1, s.graphWidth, s.height - 3);
 }
 
 void CSignalView::resizeEvent(QResizeEvent*) {

@@ -60,6 +60,9 @@ class CSignalView : public CFeedView {
   void BlankChannel(int index);
   // Notes the texts of other columns that a text just drawn covered in part.
   void MarkTextsUnder(const QRect& drawn, int strip, int column);
+  // Where a strip's graph shows below its top grid line, in view coordinates: the
+  // window takes these rows from the strip's bitmap, the rest from the screen image.
+  static QRect GraphArea(const Strip& strip);
   void OnTracker(const TrackerSection& tracker);
   void OnNavigation(const NavigationSection& navigation);
   void ReadGraphStyle();
