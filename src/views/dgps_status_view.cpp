@@ -67,6 +67,7 @@ CDgpsStatusView::CDgpsStatusView(ProgramCore& core, QWidget* parent) : CFeedView
 void CDgpsStatusView::AddLabel(const char* text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, this);
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
+  label->setFont(FontFittingWidth(label->font(), label->text(), label->width()));
 }
 
 void CDgpsStatusView::AddEdit(Field field, const QString& name, int x, int y, int w, int h) {

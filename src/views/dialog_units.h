@@ -2,7 +2,9 @@
 // width across, an eighth of its height down, so forms scale with their font.
 #pragma once
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QString>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -24,3 +26,14 @@ class DialogUnits {
   double x_ = 1.5;
   double y_ = 1.625;
 };
+
+// The forms are laid out for a narrow dialog font; where the system's substitute is
+// wider, a text is drawn smaller rather than losing its sign, its last digits or the
+// end of its label.
+inline QFont FontFittingWidth(QFont font, const QString& text, int width) {
+  for (int size = font.pointSize(); size > 5; --size) {
+    if (QFontMetrics(font).horizontalAdvance(text) <= width) break;
+    font.setPointSize(size - 1);
+  }
+  return font;
+}

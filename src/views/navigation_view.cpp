@@ -67,6 +67,7 @@ void CNavigationView::AddLabel(const char* text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, this);
   label->setWordWrap(false);
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
+  label->setFont(FontFittingWidth(label->font(), label->text(), label->width()));
 }
 
 ValueBoxWidget* CNavigationView::AddEdit(const char* name, int x, int y, int w, int h, bool right) {

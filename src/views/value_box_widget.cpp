@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "views/dialog_units.h"
+
 ValueBoxWidget::ValueBoxWidget(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setBackgroundRole(QPalette::Base);
@@ -25,6 +27,7 @@ void ValueBoxWidget::paintEvent(QPaintEvent* event) {
   painter.setPen(palette().color(QPalette::Text));
   const QRect area = contentsRect().adjusted(2, 0, -2, 0);
   painter.setClipRect(area);
+  painter.setFont(FontFittingWidth(painter.font(), text_, area.width()));
   painter.drawText(area, static_cast<int>(alignment_ | Qt::AlignVCenter), text_);
 }
 
