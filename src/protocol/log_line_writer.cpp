@@ -9,21 +9,21 @@ LogLineWriter& LogLineWriter::Text(const char* text) {
 }
 
 LogLineWriter& LogLineWriter::Number(unsigned long long magnitude, bool negative,
-                                     const Spec& spec) {
+                                     const FieldFormat& field) {
   char digits[72];
-  auto result = std::to_chars(digits, digits + sizeof digits, magnitude, spec.base);
+  auto result = std::to_chars(digits, digits + sizeof digits, magnitude, field.base);
   size_t count = static_cast<size_t>(result.ptr - digits);
-  if (spec.upper) {
+  if (field.upper) {
     for (size_t i = 0; i < count; ++i) {
       if (digits[i] >= 'a' && digits[i] <= 'f') digits[i] = static_cast<char>(digits[i] - 32);
     }
   }
-  int pad = spec.width - static_cast<int>(count) - (negative ? 1 : 0);
-  if (spec.leftAlign) {
+  int pad = field.width - static_cast<int>(count) - (negative ? 1 : 0);
+  if (field.leftAlign) {
     if (negative) Char('-');
     Text(digits, count);
     Padding(' ', pad);
-  } else if (spec.zeroPad) {
+  } else if (field.zeroPad) {
     if (negative) Char('-');
     Padding('0', pad);
     Text(digits, count);
@@ -85,13 +85,13 @@ LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* para
       p = q + 1;
       continue;
     }
-    Spec spec{0, 10, false, false, false};
+    FieldFormat field{0, 10, false, false, false};
     for (; *q == '-' || *q == '0'; ++q) {
-      if (*q == '-') spec.leftAlign = true;
-      if (*q == '0') spec.zeroPad = true;
+      if (*q == '-') field.leftAlign = true;
+      if (*q == '0') field.zeroPad = true;
     }
     while (*q >= '0' && *q <= '9') {
-      if (spec.width < 1000) spec.width = spec.width * 10 + (*q - '0');
+      if (field.width < 1000) field.width = field.width * 10 + (*q - '0');
       ++q;
     }
     while (*q == 'l' || *q == 'h') ++q;
@@ -107,11 +107,11 @@ LogLineWriter& LogLineWriter::Formatted(const char* format, const uint32_t* para
     uint32_t raw = next < count && params != nullptr ? params[next] : 0;
     ++next;
     if (conversion == 'd' || conversion == 'i') {
-      Integer(static_cast<int32_t>(raw), spec);
+      Integer(static_cast<int32_t>(raw), field);
     } else {
-      spec.base = conversion == 'u' ? 10 : 16;
-      spec.upper = conversion == 'X';
-      Unsigned(raw, spec);
+      field.base = conversion == 'u' ? 10 : 16;
+      field.upper = conversion == 'X';
+      Unsigned(raw, field);
     }
     p = q + 1;
   }

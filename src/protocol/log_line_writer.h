@@ -51,15 +51,15 @@ class LogLineWriter {
   }
   // "%0<width>d": the sign counts towards the width and the zeros follow it.
   LogLineWriter& ZeroPadded(long long value, int width) {
-    return Integer(value, Spec{width, 10, true, false, false});
+    return Integer(value, FieldFormat{width, 10, true, false, false});
   }
   // "%0<width>x" / "%0<width>X".
   LogLineWriter& Hex(unsigned long long value, int width, bool upper) {
-    return Unsigned(value, Spec{width, 16, true, false, upper});
+    return Unsigned(value, FieldFormat{width, 16, true, false, upper});
   }
   // "%-0<width>x": left-justified, so padded with spaces on the right.
   LogLineWriter& HexLeft(unsigned long long value, int width) {
-    return Unsigned(value, Spec{width, 16, false, true, false});
+    return Unsigned(value, FieldFormat{width, 16, false, true, false});
   }
   // "%*s" over the first `length` characters of a text.
   LogLineWriter& RightAligned(const char* text, size_t length, int width);
@@ -78,7 +78,7 @@ class LogLineWriter {
   LogLineWriter& Formatted(const char* format, const uint32_t* params, size_t count);
 
  private:
-  struct Spec {
+  struct FieldFormat {
     int width;
     int base;
     bool zeroPad;
@@ -86,16 +86,16 @@ class LogLineWriter {
     bool upper;
   };
 
-  LogLineWriter& Integer(long long value, const Spec& spec) {
+  LogLineWriter& Integer(long long value, const FieldFormat& field) {
     if (value < 0) {
-      return Number(0ULL - static_cast<unsigned long long>(value), true, spec);
+      return Number(0ULL - static_cast<unsigned long long>(value), true, field);
     }
-    return Number(static_cast<unsigned long long>(value), false, spec);
+    return Number(static_cast<unsigned long long>(value), false, field);
   }
-  LogLineWriter& Unsigned(unsigned long long value, const Spec& spec) {
-    return Number(value, false, spec);
+  LogLineWriter& Unsigned(unsigned long long value, const FieldFormat& field) {
+    return Number(value, false, field);
   }
-  LogLineWriter& Number(unsigned long long magnitude, bool negative, const Spec& spec);
+  LogLineWriter& Number(unsigned long long magnitude, bool negative, const FieldFormat& field);
   LogLineWriter& Float(double value, int precision, std::chars_format form, const char* format);
   void Padding(char c, int count) {
     if (count <= 0) return;
