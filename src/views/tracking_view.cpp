@@ -147,22 +147,11 @@ void CRadarView::Plot(const NavigationSection& n) {
   const QPoint barbs[] = {Polar(L2, heading + 0.05), Polar(L2, heading - 0.05)};
   p.drawLine(tip, barbs[0]);
   p.drawLine(tip, barbs[1]);
-  drawn_.push_back(QRect(centre_, tip)
-                       .normalized()
-                       .united(QRect(barbs[0], barbs[1]).normalized())
-                       .adjusted(-1, -1, 2, 2));
+  CoverLine(centre_, tip);
+  CoverLine(tip, barbs[0]);
+  CoverLine(tip, barbs[1]);
   if (trueData_) DrawPositionMarker(p, n);
-
-  p.setFont(font());
-  const QFontMetrics metrics(font());
-  const QPoint north_ = Polar(radius_, 0);
-  const QRect nBox(north_.x() - metrics.horizontalAdvance("N") / 2,
-                   north_.y() - metrics.height() / 2, metrics.horizontalAdvance("N"),
-                   metrics.height());
-  p.fillRect(nBox, BlackColour());
-  drawn_.push_back(nBox.adjusted(-1, -1, 1, 1));
-  p.setPen(GreenColour());
-  p.drawText(nBox.left(), nBox.top() + metrics.ascent(), "N");
+  DrawNorth(p);
 
   p.setFont(LabelFont());
   const int channels = std::min<int>(tracker_.channelCount, kTrackerChannels);
@@ -186,6 +175,68 @@ void CRadarView::Plot(const NavigationSection& n) {
   p.end();
   for (const QRect& r : drawn_) dirty |= r;
   throttle_.Update(dirty);
+}
+
+void CRadarView::CoverLine(QPoint a, QPoint b) {
+  // Bands of rows, each as wide as the line within it and two pixels more on every
+  // side, so that erasing a long slanted arrow does not copy its whole bounding box.
+  constexpr int kBand = 16;
+  if (a.y() > b.y()) std::swap(a, b);
+  const int dy = b.y() - a.y();
+  auto xAt = [&](int y) {
+    return dy == 0 ? a.x() : a.x() + static_cast<double>(b.x() - a.x()) * (y - a.y()) / dy;
+  };
+  for (int top = a.y(); top <= b.y(); top += kBand) {
+    const int bottom = std::min(top + kBand, b.y());
+    const double x0 = dy == 0 ? std::min(a.x(), b.x()) : std::min(xAt(top), xAt(bottom));
+    const double x1 = dy == 0 ? std::max(a.x(), b.x()) : std::max(xAt(top), xAt(bottom));
+    drawn_.push_back(QRect(QPoint(static_cast<int>(std::floor(x0)) - 2, top - 2),
+                           QPoint(static_cast<int>(std::ceil(x1)) + 2, bottom + 2)));
+  }
+}
+
+void CRadarView::DrawNorth(QPainter& p) {
+  if (northFont_ != font() || northBox_.isEmpty()) MakeNorth();
+  const QPoint at = Polar(radius_, 0);
+  const QRect box(at.x() - northBox_.width() / 2, at.y() - northBox_.height() / 2,
+                  northBox_.width(), northBox_.height());
+  drawn_.push_back(box.adjusted(-1, -1, 1, 1));
+  if (!northStamp_.isNull()) {
+    p.drawImage(box.topLeft(), northStamp_);
+    return;
+  }
+  p.fillRect(box, BlackColour());
+  p.setFont(font());
+  p.setPen(GreenColour());
+  p.drawText(box.left(), box.top() + northAscent_, "N");
+}
+
+void CRadarView::MakeNorth() {
+  northFont_ = font();
+  const QFontMetrics metrics(northFont_);
+  northBox_ = QSize(metrics.horizontalAdvance("N"), metrics.height());
+  northAscent_ = metrics.ascent();
+  northStamp_ = QImage();
+  if (northBox_.isEmpty()) return;
+  // The letter is copied as a picture only when none of it falls outside its box.
+  constexpr int kMargin = 8;
+  QImage probe(northBox_ + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32_Premultiplied);
+  probe.fill(Qt::transparent);
+  QPainter q(&probe);
+  q.setFont(northFont_);
+  q.setPen(GreenColour());
+  q.drawText(kMargin, kMargin + northAscent_, "N");
+  q.end();
+  const QRect inside(QPoint(kMargin, kMargin), northBox_);
+  for (int y = 0; y < probe.height(); ++y)
+    for (int x = 0; x < probe.width(); ++x)
+      if (!inside.contains(x, y) && qAlpha(probe.pixel(x, y)) != 0) return;
+  northStamp_ = QImage(northBox_, QImage::Format_RGB32);
+  northStamp_.fill(BlackColour());
+  q.begin(&northStamp_);
+  q.setFont(northFont_);
+  q.setPen(GreenColour());
+  q.drawText(0, northAscent_, "N");
 }
 
 void CRadarView::DrawPositionMarker(QPainter& p, const NavigationSection& measured) {

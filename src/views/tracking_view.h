@@ -3,6 +3,7 @@
 // "N" for north, drawn north up or heading up.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -51,6 +52,10 @@ class CRadarView : public CFeedView {
   void BuildBackground();
   void Plot(const NavigationSection& navigation);
   void DrawPositionMarker(QPainter& p, const NavigationSection& measured);
+  // Notes where a line from a to b was drawn, for erasing it at the next plot.
+  void CoverLine(QPoint a, QPoint b);
+  void DrawNorth(QPainter& p);
+  void MakeNorth();
   void DrawSatellite(QPainter& p, int x, int y, const QColor& colour, int satellite);
   static void DrawSymbol(QPainter& p, int x, int y, const QColor& colour, const QString& label);
   void ReadSettings();
@@ -71,6 +76,12 @@ class CRadarView : public CFeedView {
   std::vector<QRect> drawn_;
   // Satellite symbols drawn once per number and colour on a transparent sprite.
   std::map<uint32_t, QImage> symbols_;
+  // The "N" on its black box in the view's font, drawn once; null when the letter
+  // reaches outside the box and has to be drawn each time.
+  QImage northStamp_;
+  QFont northFont_;
+  QSize northBox_;
+  int northAscent_ = 0;
   PaintThrottle throttle_{this};
   TrackerSection tracker_{};
   NavigationSection trueNavigation_{};
