@@ -1,8 +1,7 @@
 #include "views/map_view.h"
 
-#include <QCoreApplication>
-
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "document/data_source_settings.h"
@@ -36,6 +36,10 @@ const bool registered = RegisterViewTemplate(
 QColor WindowColour() {
   return QColor(255, 255, 255);
 }
+
+const char* const kFieldNames[] = {"time",      "week",     "fix",        "dop",
+                                   "mode",      "count",    "satellites", "latitude",
+                                   "longitude", "altitude", "heading",    "speed"};
 
 // Oldest to newest.
 const QColor kTrailColours[CMapView::kTrailLength] = {
@@ -164,6 +168,8 @@ void CMapView::BuildStatusBar() {
   for (const Field& f : fields) {
     auto* label = new QLabel(QString::fromUtf8(f.text), statusBar_);
     if (f.name) label->setObjectName(f.name);
+    for (int k = 0; f.name && k < kStatusFields; ++k)
+      if (std::strcmp(f.name, kFieldNames[k]) == 0) fields_[k] = label;
     label->setAlignment((f.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     label->setGeometry(du.Rect(f.x, f.y, f.w, f.h));
   }
@@ -313,29 +319,43 @@ void CMapView::OnUpdate(int hint, const MessageRecord* record) {
   }
 }
 
-void CMapView::SetField(const char* name, const QString& text) {
-  auto* label = statusBar_->findChild<QLabel*>(name);
-  // Unchanged fields are left alone so that a steady solution repaints nothing.
-  if (label && label->text() != text) {
-    statusThrottle_->Touch();
-    label->setText(text);
-  }
+void CMapView::SetField(int field, const char* text) {
+  // Unchanged fields are left alone so that a steady solution repaints nothing; the
+  // text is compared before any QString is made of it.
+  if (!fields_[field] || shown_[field] == text) return;
+  shown_[field] = text;
+  statusThrottle_->Touch();
+  fields_[field]->setText(QString::fromUtf8(text));
+}
+
+void CMapView::SetField(int field, const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  SetField(field, text);
 }
 
 void CMapView::ShowStatus(const NavigationSection& n) {
-  SetField("time", QString::asprintf("%10.2f", n.tow / 100.0));
-  SetField("week", QString::asprintf("%4d", n.week));
-  SetField("fix", ValidationText(n.Mode2));
-  SetField("dop", QString::asprintf("%-3.1f", n.hdop * 0.2));
+  char text[64];
+  SetField(kTimeField, "%10.2f", n.tow / 100.0);
+  std::snprintf(text, sizeof text, "%4d", n.week);
+  SetField(kWeekField, text);
+  SetField(kFixField, ValidationText(n.Mode2));
+  SetField(kDopField, "%-3.1f", n.hdop * 0.2);
   // Without the two suffixes of Mode2 bits 2 and 3.
   const uint8_t flags = static_cast<uint8_t>(n.Mode2 & ~0x0C);
-  SetField("mode", QString::fromStdString(
-                       NavigationModeText(n.Mode1, flags, core_.state.RxSoftwareGeneration)));
-  SetField("count", QString::asprintf("%d", n.satellitesInFix));
-  QString list;
+  const int generation = core_.state.RxSoftwareGeneration;
+  if (modeShown_ != std::make_tuple(n.Mode1, flags, generation)) {
+    modeShown_ = std::make_tuple(n.Mode1, flags, generation);
+    SetField(kModeField, NavigationModeText(n.Mode1, flags, generation).c_str());
+  }
+  std::snprintf(text, sizeof text, "%d", n.satellitesInFix);
+  SetField(kCountField, text);
   const int shown = std::min<int>(n.satellitesInFix, kFixSatellites);
-  for (int i = 0; i < shown; ++i) list += QString::asprintf("%d ", n.satellites[i]);
-  SetField("satellites", list);
+  size_t used = 0;
+  text[0] = 0;
+  for (int i = 0; i < shown; ++i)
+    used += std::snprintf(text + used, sizeof text - used, "%d ", n.satellites[i]);
+  SetField(kSatellitesField, text);
 }
 
 void CMapView::Plot(const NavigationSection& n, int type) {
@@ -353,11 +373,11 @@ void CMapView::Plot(const NavigationSection& n, int type) {
   int px = 0, py = 0;
   map_.canvas.PlotPoint(latitude, longitude, map_.originLatitude, map_.originLongitude, &px, &py);
 
-  SetField("latitude", QString::asprintf("%9.5f", latitude));
-  SetField("longitude", QString::asprintf("%9.5f", longitude));
-  SetField("altitude", QString::asprintf("%.0f", position.height));
-  SetField("heading", QString::asprintf("%.0f", heading) + QChar(0x00B0));
-  SetField("speed", QString::asprintf("%.3f", speed));
+  SetField(kLatitudeField, "%9.5f", latitude);
+  SetField(kLongitudeField, "%9.5f", longitude);
+  SetField(kAltitudeField, "%.0f", position.height);
+  SetField(kHeadingField, "%.0f\u00b0", heading);
+  SetField(kSpeedField, "%.3f", speed);
 
   QPainter p(&working_);
   if (type == 1) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"
@@ -61,8 +62,25 @@ class CMapView : public CFeedView {
   void Render();
   void RectangleOutline(QPainter& p, int x, int y, int a, int b) const;
   void Plot(const NavigationSection& n, int type);
+  // The status bar's changing fields, in the order of their object names.
+  enum StatusField {
+    kTimeField,
+    kWeekField,
+    kFixField,
+    kDopField,
+    kModeField,
+    kCountField,
+    kSatellitesField,
+    kLatitudeField,
+    kLongitudeField,
+    kAltitudeField,
+    kHeadingField,
+    kSpeedField,
+    kStatusFields
+  };
   void ShowStatus(const NavigationSection& n);
-  void SetField(const char* name, const QString& text);
+  void SetField(int field, const char* text);
+  void SetField(int field, const char* format, double value);
   void StoreSettings(double scale, int centerFixed, const QString& fileName);
   void ReadSettings();
   void BuildStatusBar();
@@ -80,6 +98,11 @@ class CMapView : public CFeedView {
   int next_ = 0, last_ = 0, oldest_ = 0, count_ = 0;
   QWidget* statusBar_ = nullptr;
   QPushButton* clear_ = nullptr;
+  QLabel* fields_[kStatusFields] = {};
+  // The texts the fields show, UTF-8.
+  std::string shown_[kStatusFields];
+  // Mode1, the Mode2 flags and the software generation the mode text was made from.
+  std::tuple<int, int, int> modeShown_{-1, -1, -1};
   MapViewport* viewport_ = nullptr;
   // Fixes arrive far faster than the eye follows the trail and the status texts.
   std::unique_ptr<PaintThrottle> canvasThrottle_;
