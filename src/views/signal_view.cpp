@@ -45,7 +45,12 @@ void FillPixels(QImage& image, QRect r, QRgb colour) {
 
 void VerticalLine(QImage& image, int x, int y0, int y1, QRgb colour) {
   if (y0 > y1) std::swap(y0, y1);
-  FillPixels(image, QRect(x, y0, 1, y1 - y0 + 1), colour);
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, image.height() - 1);
+  if (x < 0 || x >= image.width() || y0 > y1) return;
+  const qsizetype stride = image.bytesPerLine();
+  uchar* pixel = image.bits() + y0 * stride + x * sizeof(QRgb);
+  for (int y = y0; y <= y1; ++y, pixel += stride) *reinterpret_cast<QRgb*>(pixel) = colour;
 }
 
 void CopyPixels(QImage& to, QPoint at, const QImage& from, QRect source) {
@@ -392,15 +397,21 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
   if (s.HasGraph()) {
     const int step = s.step;
     const int rows = s.height - 3;
-    // Move the graph one grid cell to the left; the grid lines stay where they are.
+    // Move the graph one grid cell to the left, the grid lines staying where they are,
+    // and whiten the newest cell, row by row.
     const int from = 10 * step + 1;
-    const int span = 40 * step + 2;
-    for (int y = 1; y < 1 + rows; ++y) {
-      auto* line = reinterpret_cast<QRgb*>(s.bitmap.scanLine(y));
-      std::memmove(line + 1, line + from, sizeof(QRgb) * std::min(span, s.graphWidth - from));
+    const int span = std::min(40 * step + 2, s.graphWidth - from);
+    const int newest = 40 * step + 2;
+    const int newestWidth = 10 * step - 2;
+    if (static_cast<int>(whiteRow_.size()) < newestWidth)
+      whiteRow_.assign(newestWidth, WhiteColour().rgb());
+    const qsizetype stride = s.bitmap.bytesPerLine();
+    uchar* line = s.bitmap.bits() + stride;
+    for (int y = 1; y < 1 + rows; ++y, line += stride) {
+      auto* pixels = reinterpret_cast<QRgb*>(line);
+      std::memmove(pixels + 1, pixels + from, sizeof(QRgb) * span);
+      std::memcpy(pixels + newest, whiteRow_.data(), sizeof(QRgb) * newestWidth);
     }
-    const QRgb white = WhiteColour().rgb();
-    FillPixels(s.bitmap, QRect(40 * step + 2, 1, 10 * step - 2, rows), white);
     const QRgb pen = colour.rgb();
     std::unique_ptr<QPainter> p;
     if (s.graphStyle != 0) {

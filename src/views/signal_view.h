@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "protocol/message_record.h"
 #include "views/feed_view.h"
@@ -72,6 +73,8 @@ class CSignalView : public CFeedView {
   // What the window shows; updates draw into it and repaint only what changed.
   QImage screen_;
   std::unique_ptr<SignalTextStamps> stamps_;
+  // One row of white, copied over the newest cell of a graph at each update.
+  std::vector<QRgb> whiteRow_;
   // Every record scrolls the graphs; the window is repainted a few dozen times a second.
   PaintThrottle throttle_{this};
   TrackerSection tracker_{};
