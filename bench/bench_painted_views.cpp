@@ -1,6 +1,7 @@
 // Tracker-plus-navigation pairs per second through the signal level, tracking and map
-// views, all three open (offscreen), each update drawing only its new pieces and the
-// window repainting from the off-screen images.
+// views, all three open (offscreen), each update drawing only its new pieces into the
+// off-screen images and the windows repainting from them as often as their paint
+// throttles allow. The views need at least 5,000 pairs a second together.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -129,7 +130,7 @@ void BM_TrackerAndNavigationPairs(benchmark::State& state) {
       next = (next + 1) % records.size();
       for (CFeedView* view : views) view->OnUpdate(kHintNewRecord, &record);
     }
-    // The windows repaint from their off-screen images.
+    // The windows repaint from their off-screen images when their throttles let them.
     QApplication::processEvents();
   }
   state.SetItemsProcessed(state.iterations());
