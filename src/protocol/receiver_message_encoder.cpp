@@ -45,6 +45,23 @@ int Limited(int value, int limit) {
   return value < limit ? value : limit;
 }
 
+// The head of a channel block, alike in the full and the compact tracker payloads.
+void WriteChannelHead(PayloadWriter& w, const TrackerChannel& c) {
+  w.U8(c.satellite);
+  w.U8(c.azimuth);
+  w.U8(c.elevation);
+  w.U16(c.state);
+}
+
+// Almanac and ephemeris payloads: the satellite, then its data words.
+template <typename Section>
+Payload EncodeSatelliteWords(uint8_t id, const Section& s) {
+  PayloadWriter w(id, 2 + 2 * (sizeof s.words / sizeof s.words[0]));
+  w.U8(s.satellite);
+  for (uint16_t word : s.words) w.U16(word);
+  return w.Take();
+}
+
 }  // namespace
 
 Payload EncodeNavigation(const NavigationSection& s) {
@@ -71,10 +88,7 @@ Payload EncodeTracker(const TrackerSection& s) {
   w.U32(s.tow);
   w.U8(s.channelCount);
   for (const TrackerChannel& c : s.channels) {
-    w.U8(c.satellite);
-    w.U8(c.azimuth);
-    w.U8(c.elevation);
-    w.U16(c.state);
+    WriteChannelHead(w, c);
     for (uint8_t sample : c.cno) w.U8(sample);
   }
   return w.Take();
@@ -86,10 +100,7 @@ Payload EncodeCompactTracker(const TrackerSection& s) {
   const int blocks = Limited(s.channelCount, kTrackerChannels);
   for (int i = 0; i < blocks; ++i) {
     const TrackerChannel& c = s.channels[i];
-    w.U8(c.satellite);
-    w.U8(c.azimuth);
-    w.U8(c.elevation);
-    w.U16(c.state);
+    WriteChannelHead(w, c);
     w.U8(c.cno[0]);
   }
   return w.Take();
@@ -185,17 +196,11 @@ Payload EncodeVisibleList(const VisibleListSection& s) {
 }
 
 Payload EncodeAlmanac(const AlmanacSection& s) {
-  PayloadWriter w(14, 30);
-  w.U8(s.satellite);
-  for (uint16_t word : s.words) w.U16(word);
-  return w.Take();
+  return EncodeSatelliteWords(14, s);
 }
 
 Payload EncodeEphemeris(const EphemerisSection& s) {
-  PayloadWriter w(15, 92);
-  w.U8(s.satellite);
-  for (uint16_t word : s.words) w.U16(word);
-  return w.Take();
+  return EncodeSatelliteWords(15, s);
 }
 
 Payload EncodeRawDgps(const std::vector<uint8_t>& data) {
