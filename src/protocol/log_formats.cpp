@@ -52,9 +52,9 @@ const char* const kDgpsMode[] = {"auto", "exclusive", "never use", "mixed"};
 const char* const kLowPowerState[] = {"not available", "continuous", "wake on call", "doze cycle"};
 const char* const kDgpsSource[] = {"None", "WAAS", "Serial", "Internal Beacon", "Software"};
 
-void ShortParams(LogLineWriter& w, const RxMgrShortSection& s) {
-  w.Text("Polling Navigation Parameters\nAltConstraint: ");
-  Word(w, kAltMode, s.altConstraint);
+// "AltMode" to "DRTimeout": the same lines in the short and the long parameter reply.
+template <typename Section>
+void AltitudeAndDegraded(LogLineWriter& w, const Section& s) {
   w.Text("\nAltMode: ");
   Word(w, kAltMode, s.altMode);
   w.Text("\nAltSource: ");
@@ -62,7 +62,14 @@ void ShortParams(LogLineWriter& w, const RxMgrShortSection& s) {
   w.Text("\nAltitude: ").Int(s.altitude).Text("\nDegradedMode: ");
   Word(w, kDegradedMode, s.degradedMode);
   w.Text("\nDegradedTimeout: ").Int(s.degradedTimeout).Text(" s\nDRTimeout: ");
-  w.Int(s.drTimeout).Text(" s\nTrackSmoothMode: ");
+  w.Int(s.drTimeout).Text(" s");
+}
+
+void ShortParams(LogLineWriter& w, const RxMgrShortSection& s) {
+  w.Text("Polling Navigation Parameters\nAltConstraint: ");
+  Word(w, kAltMode, s.altConstraint);
+  AltitudeAndDegraded(w, s);
+  w.Text("\nTrackSmoothMode: ");
   Word(w, kOnOff, s.trackSmoothMode);
   w.Text("\nDOPMaskMode: ");
   Word(w, kDopMaskMode, s.dopMaskMode);
@@ -80,14 +87,9 @@ void ShortParams(LogLineWriter& w, const RxMgrShortSection& s) {
 }
 
 void LongParams(LogLineWriter& w, const RxMgrLongSection& s) {
-  w.Text("Polling Navigation Parameters\nAltMode: ");
-  Word(w, kAltMode, s.altMode);
-  w.Text("\nAltSource: ");
-  Word(w, kAltSource, s.altSource);
-  w.Text("\nAltitude: ").Int(s.altitude).Text("\nDegradedMode: ");
-  Word(w, kDegradedMode, s.degradedMode);
-  w.Text("\nDegradedTimeout: ").Int(s.degradedTimeout).Text(" s\nDRTimeout: ");
-  w.Int(s.drTimeout).Text(" s\nTrkSmoothMode: ");
+  w.Text("Polling Navigation Parameters");
+  AltitudeAndDegraded(w, s);
+  w.Text("\nTrkSmoothMode: ");
   Word(w, kOnOff, s.trkSmoothMode);
   w.Text("\nStaticNav: ");
   Word(w, kOnOff, s.staticNav);
