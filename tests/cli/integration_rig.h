@@ -34,88 +34,12 @@
 #include "feeds/serial_source.h"
 #include "platform/clock.h"
 #include "platform/memory_profile.h"
+#include "sim_child.h"
 #include "temp_dir.h"
-
-extern char** environ;
 
 namespace integration {
 
 using Steady = std::chrono::steady_clock;
-
-inline std::string SimBinary() {
-  return std::string(CORVANE_BIN_DIR) + "/corvane-sim";
-}
-
-// corvane-sim as a child process: its first line of output is the device path, its
-// notes go to a file the test can show when something fails.
-class SimChild {
- public:
-  SimChild(std::vector<std::string> args, const std::string& notesFile) {
-    const std::string binary = SimBinary();
-    args.insert(args.begin(), binary);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, notesFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    out_ = out[0];
-    if (pid_ > 0) path_ = ReadLine(5000);
-  }
-  ~SimChild() {
-    Stop();
-    if (out_ >= 0) close(out_);
-  }
-  SimChild(const SimChild&) = delete;
-  SimChild& operator=(const SimChild&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  // True once the child has ended (it is then reaped).
-  bool Exited() {
-    if (pid_ <= 0) return true;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    pid_ = -1;
-    return true;
-  }
-  void Signal(int sig) {
-    if (pid_ > 0) kill(pid_, sig);
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  std::string ReadLine(int timeoutMs) {
-    std::string line;
-    const auto end = Steady::now() + std::chrono::milliseconds(timeoutMs);
-    while (Steady::now() < end) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char c;
-      if (read(out_, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line.push_back(c);
-    }
-    return std::string();
-  }
-
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string path_;
-};
 
 // Busy waits that take the time they are asked for, as the desktop program's do.
 class WaitingServices : public FakeAppServices {
@@ -211,7 +135,7 @@ class LinkRig {
     if (quiet) {
       for (const char* a : {"--silent-after", "0", "--silent-for", "0.2"}) args.push_back(a);
     }
-    sim = std::make_unique<SimChild>(args, dir.File("sim-notes.txt"));
+    sim = std::make_unique<SimChild>(args, dir.File("sim-notes.txt"), 5000);
     if (sim->path().empty()) return false;
     profile.WriteInt("Data Sources", "DataSource", 1);
     profile.WriteInt("Data Sources", "MeasSource", 1);

@@ -23,78 +23,14 @@
 #include "protocol/frame_receiver.h"
 #include "protocol/nmea_sentences.h"
 #include "protocol/outgoing_frame.h"
+#include "sim_child.h"
 #include "srecord_writer.h"
 #include "temp_dir.h"
 #include "upload/flash_transfer.h"
 
-extern char** environ;
-
 namespace {
 
 using Steady = std::chrono::steady_clock;
-const std::string kSim = std::string(CORVANE_BIN_DIR) + "/corvane-sim";
-
-// The simulator as a child process; its first line of output is the device path.
-class SimProcess {
- public:
-  explicit SimProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), kSim);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, kSim.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    out_ = out[0];
-    path_ = ReadLine(3000);
-  }
-  ~SimProcess() {
-    Stop();
-    if (out_ >= 0) close(out_);
-  }
-  const std::string& path() const { return path_; }
-
-  // A further line of output (a new device path after an unplug without --link).
-  std::string ReadLine(int timeout_ms) {
-    std::string line;
-    const auto end = Steady::now() + std::chrono::milliseconds(timeout_ms);
-    while (Steady::now() < end) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char c;
-      if (read(out_, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line.push_back(c);
-    }
-    return line;
-  }
-  // Waits for the child to end by itself; its exit status, or -1.
-  int Wait() {
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    Wait();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string path_;
-};
-
 // What the host saw, in arrival order.
 struct Received : FrameSink {
   std::vector<std::vector<uint8_t>> frames;
@@ -133,7 +69,7 @@ class SimTest : public ::testing::Test {
  protected:
   // Starts the simulator and opens its device at `baud`.
   void Start(std::vector<std::string> args, int baud = 19200) {
-    sim_.reset(new SimProcess(std::move(args)));
+    sim_.reset(new SimChild(std::move(args), "/dev/null", 3000));
     ASSERT_FALSE(sim_->path().empty()) << "corvane-sim printed no device path";
     ASSERT_EQ(port_.Open(sim_->path(), baud), "");
   }
@@ -215,7 +151,7 @@ class SimTest : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<SimProcess> sim_;
+  std::unique_ptr<SimChild> sim_;
   PosixSerialPort port_;
   FrameReceiver framer_;
   Received got_;
