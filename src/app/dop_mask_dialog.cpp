@@ -1,15 +1,14 @@
 #include "app/dop_mask_dialog.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/dialog_parts.h"
 #include "app/dialog_validation.h"
 
 namespace {
@@ -50,14 +49,7 @@ CDopMaskDlg::CDopMaskDlg(QWidget* parent) : QDialog(parent), mode_(new QButtonGr
   connect(mode_, &QButtonGroup::idClicked, this, [this] { UpdateEnabling(); });
   UpdateEnabling();
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* send = buttons->addButton("Send", QDialogButtonBox::AcceptRole);
-  send->setObjectName("sendButton");
-  send->setDefault(true);
-  buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  DialogParts::AddSendCancelRow(this, layout);
 }
 
 void CDopMaskDlg::UpdateEnabling() {

@@ -1,6 +1,5 @@
 #include "app/doze_cycle_dialog.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/dialog_parts.h"
 #include "app/dialog_validation.h"
 
 const char CDozeCycleDlg::kSelectUpdateRate[] = "Select Update Rate From List";
@@ -34,18 +34,12 @@ CDozeCycleDlg::CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidge
   auto* left = new QVBoxLayout;
   layout->addLayout(left);
 
-  auto* modeBox = new QGroupBox(QStringLiteral("Mode"), this);
-  auto* modeColumn = new QVBoxLayout(modeBox);
-  auto* modeGroup = new QButtonGroup(this);
-  const char* modeNames[3] = {"&Continuous", "&DozeCycle", "&Wake On Call"};
-  for (int mode = 0; mode < 3; ++mode) {
-    modes_[mode] = new QRadioButton(QString::fromLatin1(modeNames[mode]), modeBox);
-    modeGroup->addButton(modes_[mode], mode);
-    modeColumn->addWidget(modes_[mode]);
-    connect(modes_[mode], &QRadioButton::clicked, this, &CDozeCycleDlg::UpdateEnabling);
+  DialogParts::AddRadioColumn(this, left, QStringLiteral("Mode"),
+                              {"&Continuous", "&DozeCycle", "&Wake On Call"}, modes_);
+  for (QRadioButton* mode : modes_) {
+    connect(mode, &QRadioButton::clicked, this, &CDozeCycleDlg::UpdateEnabling);
   }
   modes_[value_.powerMode]->setChecked(true);
-  left->addWidget(modeBox);
 
   auto* grid = new QGridLayout;
   auto addRow = [&](int row, const char* label, QWidget* field, const char* unit) {
@@ -96,16 +90,7 @@ CDozeCycleDlg::CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidge
   invalidRow->addWidget(invalid2_);
   left->addWidget(invalidBox_);
 
-  auto* buttons = new QVBoxLayout;
-  send_ = new QPushButton(QStringLiteral("Send"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  send_->setDefault(true);
-  buttons->addWidget(send_);
-  buttons->addWidget(cancel);
-  buttons->addStretch();
-  layout->addLayout(buttons);
-  connect(send_, &QPushButton::clicked, this, &CDozeCycleDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &CDozeCycleDlg::reject);
+  send_ = DialogParts::AddSendCancelColumn(this, layout);
 
   UpdateEnabling();
   send_->setFocus(Qt::OtherFocusReason);

@@ -2,16 +2,15 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/dialog_parts.h"
 #include "app/dialog_validation.h"
 #include "protocol/program_state.h"
 
@@ -150,14 +149,7 @@ CNavModeDlg::CNavModeDlg(const ProgramState& state, QWidget* parent)
   }
   UpdateEnabling();
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* send = buttons->addButton("Send", QDialogButtonBox::AcceptRole);
-  send->setObjectName("sendButton");
-  send->setDefault(true);
-  buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  DialogParts::AddSendCancelRow(this, layout);
 }
 
 void CNavModeDlg::UpdateEnabling() {

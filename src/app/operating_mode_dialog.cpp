@@ -1,8 +1,6 @@
 #include "app/operating_mode_dialog.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/dialog_parts.h"
 #include "app/dialog_validation.h"
 
 COperatingModeDlg::COperatingModeDlg(QWidget* parent) : QDialog(parent) {
@@ -18,18 +17,11 @@ COperatingModeDlg::COperatingModeDlg(QWidget* parent) : QDialog(parent) {
   auto* left = new QVBoxLayout;
   layout->addLayout(left);
 
-  auto* modeBox = new QGroupBox(this);
-  auto* modeColumn = new QVBoxLayout(modeBox);
-  auto* group = new QButtonGroup(this);
-  const char* names[3] = {"&Normal", "Test &1", "Test &2"};
-  for (int mode = 0; mode < 3; ++mode) {
-    modes_[mode] = new QRadioButton(QString::fromLatin1(names[mode]), modeBox);
-    group->addButton(modes_[mode], mode);
-    modeColumn->addWidget(modes_[mode]);
-    connect(modes_[mode], &QRadioButton::clicked, this, &COperatingModeDlg::UpdateEnabling);
+  DialogParts::AddRadioColumn(this, left, QString(), {"&Normal", "Test &1", "Test &2"}, modes_);
+  for (QRadioButton* mode : modes_) {
+    connect(mode, &QRadioButton::clicked, this, &COperatingModeDlg::UpdateEnabling);
   }
   modes_[value_.operatingMode]->setChecked(true);
-  left->addWidget(modeBox);
 
   auto* grid = new QGridLayout;
   auto* periodLabel = new QLabel(QStringLiteral("&Period:"), this);
@@ -53,16 +45,7 @@ COperatingModeDlg::COperatingModeDlg(QWidget* parent) : QDialog(parent) {
   testControls_[3] = trackLabel;
   testControls_[4] = numberLabel;
 
-  auto* buttons = new QVBoxLayout;
-  send_ = new QPushButton(QStringLiteral("Send"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  send_->setDefault(true);
-  buttons->addWidget(send_);
-  buttons->addWidget(cancel);
-  buttons->addStretch();
-  layout->addLayout(buttons);
-  connect(send_, &QPushButton::clicked, this, &COperatingModeDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &COperatingModeDlg::reject);
+  send_ = DialogParts::AddSendCancelColumn(this, layout);
 
   UpdateEnabling();
 }
