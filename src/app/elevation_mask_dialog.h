@@ -2,13 +2,10 @@
 // in degrees. The tracking mask is shown but cannot be changed.
 #pragma once
 
-#include <QDialog>
-
+#include "app/mask_pair_dialog.h"
 #include "protocol/command_encoders.h"
 
-class QLineEdit;
-
-class CElevationMaskDlg : public QDialog {
+class CElevationMaskDlg : public CMaskPairDlg {
   Q_OBJECT
 
  public:
@@ -19,7 +16,5 @@ class CElevationMaskDlg : public QDialog {
   void accept() override;
 
  private:
-  QLineEdit* tracking_;
-  QLineEdit* navigation_;
   ElevationMask value_;
 };

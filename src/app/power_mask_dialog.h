@@ -2,13 +2,10 @@
 // navigation. The tracking mask is shown but cannot be changed.
 #pragma once
 
-#include <QDialog>
-
+#include "app/mask_pair_dialog.h"
 #include "protocol/command_encoders.h"
 
-class QLineEdit;
-
-class CPowerMaskDlg : public QDialog {
+class CPowerMaskDlg : public CMaskPairDlg {
   Q_OBJECT
 
  public:
@@ -19,7 +16,5 @@ class CPowerMaskDlg : public QDialog {
   void accept() override;
 
  private:
-  QLineEdit* tracking_;
-  QLineEdit* navigation_;
   PowerMask value_;
 };
