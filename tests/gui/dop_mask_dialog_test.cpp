@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "dialog_validation_capture.h"
+#include "dialog_test_support.h"
 #include "protocol/command_encoders.h"
 
 class DopMaskDialogTest : public QObject {
@@ -63,16 +63,10 @@ class DopMaskDialogTest : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    DialogMessageCapture capture;
     CDopMaskDlg dialog;
     // Auto PDOP/HDOP leaves GDOP disabled, which is still checked.
     dialog.findChild<QRadioButton*>("modeRadio0")->click();
-    auto* edit = dialog.findChild<QLineEdit*>(field);
-    edit->setText(text);
-    dialog.findChild<QPushButton*>("sendButton")->click();
-    QCOMPARE(capture.Only(), message);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(dialog.focusWidget() == edit, edit->isEnabled());
+    ExpectRefusal(dialog, field, text, message);
   }
 
   void sendGivesModeAndThresholdsInWireOrder() {

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "dialog_validation_capture.h"
+#include "dialog_test_support.h"
 #include "protocol/command_encoders.h"
 
 class ElevationMaskDialogTest : public QObject {
@@ -41,15 +41,8 @@ class ElevationMaskDialogTest : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    DialogMessageCapture capture;
     CElevationMaskDlg dialog;
-    auto* edit = dialog.findChild<QLineEdit*>(field);
-    edit->setText(text);
-    dialog.findChild<QPushButton*>("sendButton")->click();
-    QCOMPARE(capture.Only(), message);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    // A disabled field cannot take the focus; an enabled one must.
-    QCOMPARE(dialog.focusWidget() == edit, edit->isEnabled());
+    ExpectRefusal(dialog, field, text, message);
   }
 
   void defaultsGoOutAsTenthsOfADegree() {

@@ -7,21 +7,7 @@
 #include <QtTest>
 
 #include "app/dialog_validation.h"
-
-namespace {
-
-QByteArray Bytes(const Payload& payload) {
-  return QByteArray(reinterpret_cast<const char*>(payload.data()),
-                    static_cast<qsizetype>(payload.size()));
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
-
-}  // namespace
+#include "dialog_test_support.h"
 
 class MessageRateDialogTest : public QObject {
   Q_OBJECT
@@ -30,12 +16,7 @@ class MessageRateDialogTest : public QObject {
   QStringList messages_;
 
  private slots:
-  void init() {
-    messages_.clear();
-    DialogValidation::showValidationMessage = [this](QWidget*, const QString& text) {
-      messages_ << text;
-    };
-  }
+  void init() { CaptureValidationMessages(messages_); }
   void cleanup() { DialogValidation::RestoreMessageBoxes(); }
 
   void opensOnMeasuredNavigationAtOneSecond() {

@@ -7,19 +7,9 @@
 #include <QtTest>
 
 #include "app/dialog_validation.h"
+#include "dialog_test_support.h"
 
 namespace {
-
-QByteArray Bytes(const Payload& payload) {
-  return QByteArray(reinterpret_cast<const char*>(payload.data()),
-                    static_cast<qsizetype>(payload.size()));
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 QList<int> Rates(const NmeaSelection& selection) {
   QList<int> rates;
@@ -44,12 +34,7 @@ class NmeaSelectDialogTest : public QObject {
   }
 
  private slots:
-  void init() {
-    messages_.clear();
-    DialogValidation::showValidationMessage = [this](QWidget*, const QString& text) {
-      messages_ << text;
-    };
-  }
+  void init() { CaptureValidationMessages(messages_); }
   void cleanup() { DialogValidation::RestoreMessageBoxes(); }
 
   void defaultsSendFourMessagesAt4800WithChecksums() {

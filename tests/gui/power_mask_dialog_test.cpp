@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "dialog_validation_capture.h"
+#include "dialog_test_support.h"
 #include "protocol/command_encoders.h"
 
 class PowerMaskDialogTest : public QObject {
@@ -47,15 +47,8 @@ class PowerMaskDialogTest : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    DialogMessageCapture capture;
     CPowerMaskDlg dialog;
-    auto* edit = dialog.findChild<QLineEdit*>(field);
-    edit->setText(text);
-    dialog.findChild<QPushButton*>("sendButton")->click();
-    QCOMPARE(capture.Only(), message);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    // A disabled field cannot take the focus; an enabled one must.
-    QCOMPARE(dialog.focusWidget() == edit, edit->isEnabled());
+    ExpectRefusal(dialog, field, text, message);
   }
 
   void sendGivesBothMasks() {
