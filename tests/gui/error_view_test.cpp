@@ -5,10 +5,8 @@
 #include <QtTest>
 #include <cstdio>
 
-#include "feeds/feed_fixture.h"
 #include "views/error_severity_dialog.h"
-#include "views/text_lines_widget.h"
-#include "views/view_registry.h"
+#include "text_view_rig.h"
 
 namespace {
 
@@ -24,23 +22,10 @@ MessageRecord Error(int code, std::initializer_list<uint32_t> params = {}) {
 
 }  // namespace
 
-class ErrorViewTest : public QObject {
+class ErrorViewTest : public QObject, protected TextViewRig<CErrorView> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FeedFixture> fixture_;
-  std::unique_ptr<CErrorView> view_;
-
-  TextLinesWidget* List() { return view_->findChild<TextLinesWidget*>("lines"); }
-  int Count() { return List()->count(); }
-  QString Line(int row) { return List()->line(row); }
-  QStringList Lines() {
-    QStringList lines;
-    for (int i = 0; i < Count(); ++i) lines << Line(i);
-    return lines;
-  }
-  void Update(const MessageRecord& record) { view_->OnUpdate(kHintNewRecord, &record); }
-
   // Answers the severity dialog once it is up: sets the boxes and presses the button.
   void AnswerDialog(bool notifications, bool warnings, bool alerts, const char* button) {
     QTimer::singleShot(0, [=] {
@@ -54,24 +39,10 @@ class ErrorViewTest : public QObject {
   }
 
  private slots:
-  void init() {
-    fixture_ = std::make_unique<FeedFixture>();
-    view_ = std::make_unique<CErrorView>(*fixture_->core);
-    view_->OnInitialUpdate();
-  }
-  void cleanup() {
-    view_.reset();
-    fixture_.reset();
-  }
+  void init() { OpenRig(); }
+  void cleanup() { CloseRig(); }
 
-  void registersWithItsTitle() {
-    const ViewTemplate* view = FindViewTemplate(kErrorView);
-    QVERIFY(view != nullptr);
-    QCOMPARE(view->title, QString("Error Message View"));
-    std::unique_ptr<CFeedView> made(view->create(*fixture_->core, nullptr));
-    QVERIFY(dynamic_cast<CErrorView*>(made.get()) != nullptr);
-    QCOMPARE(view_->windowTitle(), QString("Error Message View"));
-  }
+  void registersWithItsTitle() { ExpectRegistered(kErrorView, "Error Message View"); }
 
   void showsOnlyCodesOfSelectedClasses_data() {
     QTest::addColumn<int>("code");
@@ -177,8 +148,7 @@ class ErrorViewTest : public QObject {
   void traceLinesAreSplitIntoTheList() {
     view_.reset();
     fixture_->core->state.traceEnabled = 1;
-    view_ = std::make_unique<CErrorView>(*fixture_->core);
-    view_->OnInitialUpdate();
+    MakeView();
     fixture_->core->trace.Write("A\n\nB", "a");
     QCOMPARE(Lines(), QStringList({"Exiting CErrorView::OnInitialUpdate", "A", " ", "B"}));
     view_.reset();

@@ -5,10 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "feeds/feed_fixture.h"
 #include "protocol/message_catalogue.h"
-#include "views/text_lines_widget.h"
-#include "views/view_registry.h"
+#include "text_view_rig.h"
 
 namespace {
 
@@ -46,22 +44,10 @@ RxMgrShortSection FirstForm() {
 
 }  // namespace
 
-class ResponseViewTest : public QObject {
+class ResponseViewTest : public QObject, protected TextViewRig<CResponseView> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<FeedFixture> fixture_;
-  std::unique_ptr<CResponseView> view_;
-
-  TextLinesWidget* List() { return view_->findChild<TextLinesWidget*>("lines"); }
-  int Count() { return List()->count(); }
-  QString Line(int row) { return List()->line(row); }
-  QStringList Lines() {
-    QStringList lines;
-    for (int i = 0; i < Count(); ++i) lines << Line(i);
-    return lines;
-  }
-  void Update(const MessageRecord& record) { view_->OnUpdate(kHintNewRecord, &record); }
   std::string TraceFile() {
     std::ifstream file(fixture_->dir.File("trace.log"));
     std::stringstream text;
@@ -70,24 +56,10 @@ class ResponseViewTest : public QObject {
   }
 
  private slots:
-  void init() {
-    fixture_ = std::make_unique<FeedFixture>();
-    view_ = std::make_unique<CResponseView>(*fixture_->core);
-    view_->OnInitialUpdate();
-  }
-  void cleanup() {
-    view_.reset();
-    fixture_.reset();
-  }
+  void init() { OpenRig(); }
+  void cleanup() { CloseRig(); }
 
-  void registersWithItsTitle() {
-    const ViewTemplate* view = FindViewTemplate(kResponseView);
-    QVERIFY(view != nullptr);
-    QCOMPARE(view->title, QString("Response View"));
-    std::unique_ptr<CFeedView> made(view->create(*fixture_->core, nullptr));
-    QVERIFY(dynamic_cast<CResponseView*>(made.get()) != nullptr);
-    QCOMPARE(view_->windowTitle(), QString("Response View"));
-  }
+  void registersWithItsTitle() { ExpectRegistered(kResponseView, "Response View"); }
 
   void showsAcknowledgementsRejectionsAndVersion() {
     Update(Ack(11, 136));
@@ -225,8 +197,7 @@ class ResponseViewTest : public QObject {
   void traceLinesGoToTheViewUntilItIsDestroyed() {
     view_.reset();
     fixture_->core->state.traceEnabled = 1;
-    view_ = std::make_unique<CResponseView>(*fixture_->core);
-    view_->OnInitialUpdate();
+    MakeView();
     fixture_->core->trace.Write("first line", "a");
     QCOMPARE(Lines(), QStringList({"Exiting CQueryView::OnInitialUpdate", "first line"}));
     QVERIFY(TraceFile().find("Entering CQueryView::OnInitialUpdate") != std::string::npos);
