@@ -3,19 +3,12 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "channel_records.h"
 #include "feeds/feed_fixture.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
 namespace {
-
-MessageRecord Tracker() {
-  MessageRecord record;
-  record.type = 4;
-  record.tracker.id = 4;
-  record.tracker.channelCount = 12;
-  return record;
-}
 
 void SetChannel(MessageRecord& record, int slot, int satellite, int cno, int average,
                 int state = 0xBF) {
@@ -33,9 +26,7 @@ MessageRecord Navigation(std::initializer_list<int> used, int mode1 = 0) {
   record.type = 2;
   record.navigation.id = 2;
   record.navigation.Mode1 = static_cast<uint8_t>(mode1);
-  int n = 0;
-  for (int satellite : used) record.navigation.satellites[n++] = static_cast<uint8_t>(satellite);
-  record.navigation.satellitesInFix = static_cast<uint8_t>(n);
+  SetFixList(record, used);
   return record;
 }
 
@@ -57,7 +48,6 @@ class SignalViewTest : public QObject {
   void Update(const MessageRecord& record) { view_->OnUpdate(kHintNewRecord, &record); }
   QImage Grab() { return view_->grab().toImage(); }
   QRgb Pixel(int x, int y) { return Grab().pixel(x, y) & 0xFFFFFF; }
-  static QRgb Rgb(const QColor& c) { return c.rgb() & 0xFFFFFF; }
   // Bars of the newest second sit at x 41..50 of the graph with one pixel per sample.
   int BarX(int n = 4) const { return CSignalView::kGraphLeft + 41 + n; }
   int Bottom(int strip) const { return view_->StripTop(strip) + view_->StripHeight(strip) - 3; }

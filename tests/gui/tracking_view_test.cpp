@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "channel_records.h"
 #include "feeds/feed_fixture.h"
 #include "views/signal_view_colours.h"
 #include "views/tracking_config_dialog.h"
@@ -12,14 +13,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-MessageRecord Tracker() {
-  MessageRecord record;
-  record.type = 4;
-  record.tracker.id = 4;
-  record.tracker.channelCount = 12;
-  return record;
-}
 
 void SetChannel(MessageRecord& record, int slot, int satellite, int azimuth, int elevation,
                 int cno = 40) {
@@ -41,14 +34,8 @@ MessageRecord Navigation(int type, int north, int east, std::initializer_list<in
   record.navigation.vz = static_cast<int16_t>(north);
   record.navigation.vy = static_cast<int16_t>(east);
   record.navigation.Mode1 = static_cast<uint8_t>(mode1);
-  int n = 0;
-  for (int satellite : used) record.navigation.satellites[n++] = static_cast<uint8_t>(satellite);
-  record.navigation.satellitesInFix = static_cast<uint8_t>(n);
+  SetFixList(record, used);
   return record;
-}
-
-QRgb Rgb(const QColor& c) {
-  return c.rgb() & 0xFFFFFF;
 }
 
 }  // namespace
