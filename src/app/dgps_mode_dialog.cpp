@@ -1,12 +1,12 @@
 #include "app/dgps_mode_dialog.h"
 
+#include "app/dialog_parts.h"
+
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -50,14 +50,7 @@ CDgpsModeDlg::CDgpsModeDlg(QWidget* parent)
   connect(mode_, &QButtonGroup::idClicked, this, [this] { UpdateEnabling(); });
   UpdateEnabling();
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* send = buttons->addButton("Send", QDialogButtonBox::AcceptRole);
-  send->setObjectName("sendButton");
-  send->setDefault(true);
-  buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  DialogParts::AddSendCancelRow(this, layout);
 }
 
 void CDgpsModeDlg::UpdateEnabling() {

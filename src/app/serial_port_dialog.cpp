@@ -1,10 +1,10 @@
 #include "app/serial_port_dialog.h"
 
+#include "app/dialog_parts.h"
+
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -76,14 +76,7 @@ CSerialPortDlg::CSerialPortDlg(int variant, const Profile& profile, const Progra
     }
   }
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* send = buttons->addButton("Send", QDialogButtonBox::AcceptRole);
-  send->setObjectName("sendButton");
-  send->setDefault(true);
-  buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  DialogParts::AddSendCancelRow(this, layout);
 }
 
 void CSerialPortDlg::accept() {

@@ -1,8 +1,8 @@
 #include "app/static_nav_dialog.h"
 
+#include "app/dialog_parts.h"
+
 #include <QButtonGroup>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -18,14 +18,7 @@ CStaticNavDlg::CStaticNavDlg(QWidget* parent) : QDialog(parent), mode_(new QButt
   }
   mode_->button(value_.enable)->setChecked(true);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* send = buttons->addButton("Send", QDialogButtonBox::AcceptRole);
-  send->setObjectName("sendButton");
-  send->setDefault(true);
-  buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  DialogParts::AddSendCancelRow(this, layout);
 }
 
 void CStaticNavDlg::accept() {
