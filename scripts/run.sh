@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j"$(nproc)"
+bash scripts/configure.sh
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Only the programs it runs; the test command builds the rest in the same folder.
+cmake --build build -j"$(nproc)" --target corvane corvane-log
 profile=build/demo-profile.ini
 if [ ! -f "$profile" ]; then
   printf '[Data Sources]\nDataSource=0\n[Main]\nOpenViews=11110000\n' > "$profile"
