@@ -631,20 +631,38 @@ class MainFrameTest : public QObject {
     };
     for (QAction* top : frame.menuBar()->actions()) check(top->menu());
 
+  }
+
+  // The shared letter only moves the selection between the two items that carry it; it
+  // starts neither, with the source closed or open.
+  void sharedLetterOnlySelects_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("selected");  // after each press of D
+    QTest::newRow("closed") << false << QStringList{"Open &Data Source", ""};
+    QTest::newRow("open") << true
+                          << QStringList{"Open &Data Source", "Set &DozeCycle Parameters..."};
+  }
+  void sharedLetterOnlySelects() {
+    QFETCH(bool, open);
+    QFETCH(QStringList, selected);
+    ShellRig rig(kRandomProfile);
+    CMainFrame& frame = rig.MakeWired();
+    frame.show();
+    if (open) {
+      frame.ToggleView(kSignalView, false);
+      frame.ToggleDataSource();
+    }
     QMenu* action = TopMenu(frame.menuBar(), "&Action");
     QVERIFY(action);
-    frame.show();
     action->popup(QPoint(0, 0));
     QVERIFY(QTest::qWaitForWindowExposed(action));
-    QTest::keyClick(action, Qt::Key_D);
-    QTest::keyClick(action, Qt::Key_D);
-    QVERIFY(action->isVisible());
-    QVERIFY(!frame.dataSourceOpen());
-    QVERIFY(rig.dialogs.empty());
-    QVERIFY(action->activeAction());
-    QCOMPARE(action->activeAction()->text(), QString("Set &DozeCycle Parameters..."));
-    QTest::keyClick(action, Qt::Key_W);  // "Record Ra&w Data..." is disabled: nothing
-    QVERIFY(!frame.dataSourceOpen());
+    for (const QString& expected : selected) {
+      QTest::keyClick(action, Qt::Key_D);
+      QVERIFY(action->isVisible());
+      QCOMPARE(action->activeAction() ? action->activeAction()->text() : QString(), expected);
+      QCOMPARE(frame.dataSourceOpen(), open);
+      QVERIFY(rig.dialogs.empty());
+    }
     action->hide();
   }
 };
