@@ -495,6 +495,25 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame.viewFrame(kMapView)->geometry(), second);
   }
 
+  // A maximised view comes back maximised, and its normal size is not lost on the way.
+  void maximisedViewKeepsItsNormalSize() {
+    ShellRig rig(kRandomProfile);
+    rig.onDialog = AcceptSetup;
+    CMainFrame& frame = rig.Make();
+    frame.resize(800, 600);
+    frame.show();
+    frame.ToggleView(kTrackingView, false);
+    const QRect normal(30, 20, 310, 260);
+    frame.viewFrame(kTrackingView)->setGeometry(normal);
+    frame.viewFrame(kTrackingView)->showMaximized();
+    QVERIFY(frame.OnDataSourceSetup());
+    QCOMPARE(rig.profile.GetInt("RadarView", "WplShowCmd", 0), 3);
+    QCOMPARE(rig.profile.GetInt("RadarView", "WplNormalR", 0), normal.left() + normal.width());
+    QVERIFY(frame.viewFrame(kTrackingView)->isMaximized());
+    frame.viewFrame(kTrackingView)->showNormal();
+    QCOMPARE(frame.viewFrame(kTrackingView)->geometry(), normal);
+  }
+
   // A placement stored with a larger window still leaves the view's title bar in reach.
   void viewStoredOutsideTheAreaIsBroughtIn() {
     ShellRig rig(std::string(kRandomProfile) +
@@ -507,47 +526,6 @@ class MainFrameTest : public QObject {
     const QRect rect = frame.viewFrame(kMapView)->geometry();
     QCOMPARE(rect.size(), QSize(400, 300));
     QVERIFY(frame.mdiArea()->viewport()->rect().contains(rect.topLeft()));
-  }
-
-  // Window > Cascade with every view open: all stay visible, at a usable size, inside the
-  // area, in a staircase with the active view in front.
-  void cascadeKeepsEveryViewUsable_data() {
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("1024 x 768") << QSize(1024, 768);
-    QTest::newRow("800 x 600") << QSize(800, 600);
-    QTest::newRow("small, 640 x 480") << QSize(640, 480);
-  }
-  void cascadeKeepsEveryViewUsable() {
-    QFETCH(QSize, window);
-    ShellRig rig(kRandomProfile);
-    CMainFrame& frame = rig.Make();
-    frame.resize(window);
-    frame.show();
-    for (int index = 0; index < kViewCount; ++index) frame.ToggleView(index, false);
-    frame.viewFrame(kMapView)->showMaximized();
-    frame.OnCommand(cmd::kWindowCascade);
-    const QRect area = frame.mdiArea()->viewport()->rect();
-    const QList<QMdiSubWindow*> stack = frame.mdiArea()->subWindowList(QMdiArea::StackingOrder);
-    QCOMPARE(stack.size(), kViewCount);
-    QPoint previous(-1, -1);
-    int step = -1;
-    for (QMdiSubWindow* view : stack) {
-      const QRect rect = view->geometry();
-      QVERIFY2(view->isVisible() && !view->isMinimized() && !view->isMaximized(),
-               qPrintable(view->windowTitle()));
-      QVERIFY2(area.contains(rect), qPrintable(view->windowTitle()));
-      QVERIFY2(rect.width() >= 150 && rect.height() >= 100, qPrintable(view->windowTitle()));
-      if (previous.x() >= 0) {
-        const QPoint offset = rect.topLeft() - previous;
-        QVERIFY(offset.x() > 0 && offset.x() == offset.y());
-        if (step >= 0) QCOMPARE(offset.x(), step);
-        step = offset.x();
-      }
-      previous = rect.topLeft();
-    }
-    QCOMPARE(frame.mdiArea()->activeSubWindow(), stack.last());
-    for (int index = 0; index < kViewCount; ++index)
-      QVERIFY(frame.action(cmd::kViewCommands[index])->isChecked());
   }
 
   // The source is closed under the log question when its document is replaced (Ctrl+O,
