@@ -39,12 +39,11 @@ void CMainFrame::CascadeViews() {
 
   QStyleOptionTitleBar option;
   option.initFrom(windows.front());
-  const int titleHeight =
-      std::max(windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option,
-                                                     windows.front()),
-               1);
-  const int frameWidth = windows.front()->style()->pixelMetric(
-      QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front());
+  const int titleHeight = std::max(
+      windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, windows.front()),
+      1);
+  const int frameWidth = windows.front()->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth,
+                                                               nullptr, windows.front());
   const QSize space = mdi_->viewport()->size();
   const int steps = static_cast<int>(windows.size()) - 1;
 

@@ -433,7 +433,7 @@ class MainFrameTest : public QObject {
   void viewPlacementSurvivesNewDocumentAndRestart_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("key");
-    const char* keys[] = {"SignalView", "RadarView",  "MapView",   "NavMsgView",
+    const char* keys[] = {"SignalView",    "RadarView", "MapView",   "NavMsgView",
                           "DebugDataView", "QueryView", "ErrorView", "DGPSStatusView"};
     for (int index = 0; index < kViewCount; ++index)
       QTest::newRow(keys[index]) << index << QString(keys[index]);
@@ -569,7 +569,8 @@ class MainFrameTest : public QObject {
     QVERIFY(!frame.action(cmd::kPauseDisplay)->isEnabled());
     QCOMPARE(frame.ToolBarImage(CMainFrame::kOpenButton), 5);
     QVERIFY(!frame.toolBar()->actions().at(CMainFrame::kOpenButton)->isChecked());
-    for (int id : kReceiverIds) QVERIFY2(!frame.action(id)->isEnabled(), qPrintable(QString::number(id)));
+    for (int id : kReceiverIds)
+      QVERIFY2(!frame.action(id)->isEnabled(), qPrintable(QString::number(id)));
     rig.core.log.Close();
   }
 
@@ -608,7 +609,6 @@ class MainFrameTest : public QObject {
         if (item->menu()) check(item->menu());
     };
     for (QAction* top : frame.menuBar()->actions()) check(top->menu());
-
   }
 
   // The shared letter only moves the selection between the two items that carry it; it
