@@ -153,9 +153,9 @@ void CommandWiring::InstallActions() {
         [&](const OperatingMode& value) { commands.SendOperatingMode(value); }, frame_);
   });
   Add(cmd::kDozeCycle, [this](CMeasuredFeed& feed) {
-    // Shown again, fresh, after a refused duty cycle.
+    // Shown again after a refused duty cycle, holding what the user sent.
     Commands(feed).SendLowPower([this](LowPower& value) {
-      CDozeCycleDlg dialog(core_.state.RxSoftwareGeneration, options_.hfg, frame_);
+      CDozeCycleDlg dialog(core_.state.RxSoftwareGeneration, options_.hfg, frame_, value);
       if (!Exec(dialog)) return false;
       value = dialog.value();
       return true;

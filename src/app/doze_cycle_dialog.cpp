@@ -26,8 +26,12 @@ constexpr int kUpdateRatesSecondGeneration = 10;
 
 }  // namespace
 
-CDozeCycleDlg::CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidget* parent)
-    : QDialog(parent), generation_(rxSoftwareGeneration), unrestricted_(unrestricted) {
+CDozeCycleDlg::CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidget* parent,
+                             const LowPower& shown)
+    : QDialog(parent),
+      generation_(rxSoftwareGeneration),
+      unrestricted_(unrestricted),
+      value_(shown) {
   setWindowTitle(QStringLiteral("DozeCycle Parameters"));
   const bool second = generation_ == 2;
   auto* layout = new QHBoxLayout(this);
@@ -39,7 +43,7 @@ CDozeCycleDlg::CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidge
   for (QRadioButton* mode : modes_) {
     connect(mode, &QRadioButton::clicked, this, &CDozeCycleDlg::UpdateEnabling);
   }
-  modes_[value_.powerMode]->setChecked(true);
+  modes_[value_.powerMode >= 0 && value_.powerMode < 3 ? value_.powerMode : 0]->setChecked(true);
 
   auto* grid = new QGridLayout;
   auto addRow = [&](int row, const char* label, QWidget* field, const char* unit) {
@@ -64,11 +68,14 @@ CDozeCycleDlg::CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidge
     }
   }
   updateRate_->setCurrentText(QString::fromStdString(value_.updateRate));
+  // Completion would turn a typed "50" into the entry "500" and send that.
+  updateRate_->setCompleter(nullptr);
   onTime_ = new QComboBox(this);
   onTime_->setEditable(true);
   onTime_->setInsertPolicy(QComboBox::NoInsert);
   for (int ms = 200; ms <= 900; ms += 100) onTime_->addItem(QString::number(ms));
   onTime_->setCurrentText(QString::fromStdString(value_.onTime));
+  onTime_->setCompleter(nullptr);
   maxOffTime_ = new QLineEdit(QString::number(value_.maxOffTime), this);
   maxSearchTime_ = new QLineEdit(QString::number(value_.maxSearchTime), this);
   timingControls_ = addRow(0, "&Update Rate:", updateRate_, "sec");

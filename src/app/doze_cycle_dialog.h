@@ -21,8 +21,11 @@ class CDozeCycleDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // `unrestricted`: the command line asked for "-hfg" or "/edc".
-  CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidget* parent = nullptr);
+  // `unrestricted`: the command line asked for "-hfg" or "/edc". `shown`: the values the
+  // controls start from; what the user sent last when the dialog comes back after the
+  // duty-cycle check refused it.
+  CDozeCycleDlg(int rxSoftwareGeneration, bool unrestricted, QWidget* parent = nullptr,
+                const LowPower& shown = LowPower{});
 
   // "Send": reads and checks the controls; closes only when they pass.
   void accept() override;

@@ -142,7 +142,7 @@ void CMainFrame::OnCommand(int id) {
       SaveReplaySpeed(profile_, kReplayAsFastAsPossible);
       break;
     case cmd::kWindowCascade:
-      mdi_->cascadeSubWindows();
+      CascadeViews();
       break;
     case cmd::kWindowTile:
       mdi_->tileSubWindows();
@@ -197,10 +197,10 @@ intptr_t CMainFrame::OnWindowMessage(int message, intptr_t, intptr_t) {
     case kDocumentClosed:
       DestroyFrames();
       document_.reset();
-      if (dataSourceOpen_) ToggleDataSource();
+      if (dataSourceOpen_) CloseDataSource(true);
       break;
     case kMeasuredSourceEnded:
-      if (dataSourceOpen_) ToggleDataSource();
+      if (dataSourceOpen_) CloseDataSource(true);
       break;
     case kDataActivity:
       if (paused_) SetToolBarImage(kPauseButton, toolBarImages_[kPauseButton] == 6 ? 9 : 6);
@@ -237,6 +237,7 @@ void CMainFrame::ToggleView(int index, bool force) {
     CViewFrame* created = DocTemplateList::CreateFrame(index, core_, mdi_);
     if (created) {
       frames_[index] = created;
+      created->SetPlacementStore(&profile_);
       created->onCloseRequest = [this](int viewIndex) {
         ToggleView(viewIndex, false);
         UpdateCommandUI();
@@ -279,6 +280,9 @@ void CMainFrame::DestroyFrames() {
     CViewFrame* doomed = frame;
     frame = nullptr;
     doomed->onCloseRequest = nullptr;
+    // Saved while still in the area; taking it out hides and reparents it.
+    doomed->SavePlacement();
+    doomed->SetPlacementStore(nullptr);
     mdi_->removeSubWindow(doomed);
     delete doomed;
   }
@@ -330,23 +334,32 @@ void CMainFrame::ToggleDataSource() {
     }
     if (!document_) CreateDocument();
     dataSourceOpen_ = document_->OpenDataSource() ? 1 : 0;
+    SetToolBarImage(kOpenButton, dataSourceOpen_ ? 10 : 5);
+    UpdateCommandUI();
   } else {
-    if (log.IsOpen()) {
-      int answer = services_.MessageBox(
-          "You are currently logging data.  Do you wish to close the log file?",
-          kBoxYesNoCancel | kBoxIconQuestion);
-      if (answer == kAnswerCancel) return;
-      if (answer == kAnswerYes) {
-        log.Close();
-        services_.UpdateTitle();
-      }
-    }
-    dataSourceOpen_ = 0;
-    if (paused_) TogglePause();
-    if (document_) document_->CloseDataSource();
-    if (dataSourceClosed) dataSourceClosed();
+    CloseDataSource(false);
   }
-  SetToolBarImage(kOpenButton, dataSourceOpen_ ? 10 : 5);
+}
+
+void CMainFrame::CloseDataSource(bool sourceGone) {
+  MessageLog& log = core_.log;
+  if (log.IsOpen()) {
+    int answer =
+        services_.MessageBox("You are currently logging data.  Do you wish to close the log file?",
+                             kBoxYesNoCancel | kBoxIconQuestion);
+    // When the source has already ended or its document closed, nothing is left open
+    // to go back to: Cancel keeps the log, as No does.
+    if (answer == kAnswerCancel && !sourceGone) return;
+    if (answer == kAnswerYes) {
+      log.Close();
+      services_.UpdateTitle();
+    }
+  }
+  dataSourceOpen_ = 0;
+  if (paused_) TogglePause();
+  if (document_) document_->CloseDataSource();
+  if (dataSourceClosed) dataSourceClosed();
+  SetToolBarImage(kOpenButton, 5);
   UpdateCommandUI();
 }
 

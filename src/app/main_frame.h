@@ -42,7 +42,7 @@ class CMainFrame : public QMainWindow {
   std::map<int, std::function<void()>> commandHandlers;
   // Called with 1039 or 1040 when an almanac or ephemeris collection is complete.
   std::function<void(int message)> collectionComplete;
-  // Whether raw data is being recorded: the check mark of "Record &Raw Data...", which
+  // Whether raw data is being recorded: the check mark of "Record Ra&w Data...", which
   // is enabled while the measured feed reads an open serial port or while recording.
   std::function<bool()> rawRecording;
   // Called each time the data source has been closed.
@@ -62,6 +62,11 @@ class CMainFrame : public QMainWindow {
   bool OnDataSourceSetup();
   void ToggleView(int index, bool force);
   void ToggleDataSource();
+  // The closing half of the toggle. `sourceGone`: the source ended or its document
+  // closed already, so the source is closed whatever the answer about the log.
+  void CloseDataSource(bool sourceGone);
+  // Every visible view in a staircase from the top-left corner, each at a usable size.
+  void CascadeViews();
   void TogglePause();
   void ToggleLog();
   void CloseAllViews();

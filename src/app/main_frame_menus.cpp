@@ -95,8 +95,10 @@ QAction* CMainFrame::AddItem(QMenu* menu, int id, const QString& text, bool chec
 void CMainFrame::BuildMenus() {
   QMenu* setup = menuBar()->addMenu(QStringLiteral("&Setup"));
   AddItem(setup, cmd::kReceiverSoftware, QStringLiteral("&Receiver S/W.."));
+  // Ctrl+N offers a new document the one way this program makes one: through the
+  // data source setup, as at start-up.
   AddItem(setup, cmd::kDataSourceSetup, QStringLiteral("&Data Source.."))
-      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_N)});
   AddItem(setup, cmd::kPreferences, QStringLiteral("&Preferences.."));
   AddItem(setup, cmd::kVelkProg, QStringLiteral("&VelkProg.."));
   setup->addSeparator();
@@ -119,12 +121,13 @@ void CMainFrame::BuildMenus() {
   AddItem(action, cmd::kOpenDataSource, QStringLiteral("Open &Data Source"), true);
   AddItem(action, cmd::kOpenLogFile, QStringLiteral("Open &Log File..."), true);
   AddItem(action, cmd::kPauseDisplay, QStringLiteral("&Pause Display"), true);
-  QMenu* speed = action->addMenu(QStringLiteral("Replay Speed"));
+  QMenu* speed = action->addMenu(QStringLiteral("Replay &Speed"));
   auto* speeds = new QActionGroup(this);
   for (const ReplayItem& item : kReplayItems) {
     speeds->addAction(AddItem(speed, item.id, QString::fromLatin1(item.text), true));
   }
-  AddItem(action, cmd::kRecordRawData, QStringLiteral("Record &Raw Data..."), true);
+  // R belongs to "Set Message &Rate...".
+  AddItem(action, cmd::kRecordRawData, QStringLiteral("Record Ra&w Data..."), true);
   action->addSeparator();
   AddItem(action, cmd::kInitializeDataSource, QStringLiteral("&Initialize Data Source..."));
   action->addSeparator();

@@ -1,5 +1,5 @@
-// The main window's title: the receiver port and speed, and the log file while one is
-// open.
+// The main window's title: where the measured data comes from (random data, the replayed
+// file's name, or the receiver port and speed), and the log file while one is open.
 #pragma once
 
 #include <string>

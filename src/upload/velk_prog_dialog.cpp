@@ -99,6 +99,8 @@ CUploadDlg::CUploadDlg(FlashTransfer& transfer, Profile& profile, AppServices& s
     files->addWidget(fileEdits_[kind], kind, 1);
     connect(fileButtons_[kind], &QPushButton::clicked, this,
             [this, kind] { ChooseFile(static_cast<FileKind>(kind)); });
+    // A typed name is kept as a picked one is.
+    connect(fileEdits_[kind], &QLineEdit::editingFinished, this, &CUploadDlg::SaveFileNames);
   }
   layout->addLayout(files);
 
@@ -279,5 +281,6 @@ void CUploadDlg::reject() {
 void CUploadDlg::done(int result) {
   if (uploading_) return;
   timer_->stop();
+  SaveFileNames();
   QDialog::done(result);
 }

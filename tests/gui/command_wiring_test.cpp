@@ -425,6 +425,36 @@ class CommandWiringTest : public QObject {
              std::string("19200"));
   }
 
+  // The receiver's duty-cycle check refuses 900 ms every second on the first generation;
+  // the dialog comes back with what the user chose, not the defaults.
+  void refusedDutyCycleShowsTheDialogAsSent() {
+    PtyShell shell(1);
+    struct Seen {
+      int mode;
+      QString rate, onTime;
+    };
+    std::vector<Seen> seen;
+    shell.rig->onDialog = [&](QDialog& d) {
+      auto& dialog = As<CDozeCycleDlg>(d);
+      seen.push_back({dialog.modeButton(1)->isChecked() ? 1 : 0,
+                      dialog.updateRateList()->currentText(), dialog.onTimeList()->currentText()});
+      if (seen.size() > 1) return int(QDialog::Rejected);
+      dialog.modeButton(1)->click();
+      dialog.updateRateList()->setCurrentText("1");
+      dialog.onTimeList()->setCurrentText("900");
+      ClickSend(d);
+      return d.result();
+    };
+    QVERIFY(shell.Run(cmd::kDozeCycle).empty());
+    QCOMPARE(int(seen.size()), 2);
+    QCOMPARE(seen[0].mode, 0);
+    QCOMPARE(seen[1].mode, 1);
+    QCOMPARE(seen[1].rate, QString("1"));
+    QCOMPARE(seen[1].onTime, QString("900"));
+    QCOMPARE(shell.rig->boxes.size(), size_t(1));
+    QCOMPARE(shell.rig->boxes[0].text, std::string(kDozeCycleNotAcceptable));
+  }
+
   void mainSerialPortMovesTheHostPort() {
     PtyShell shell(1);
     shell.rig->onDialog = [](QDialog& d) {

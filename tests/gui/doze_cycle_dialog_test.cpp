@@ -227,6 +227,55 @@ class DozeCycleDialogTest : public QObject {
     QCOMPARE(Bytes(EncodeDozeCycle(dialog.value(), 1).at(0)),
              Bytes({151, 0, 1, 0, 10, 0, 0, 0, 200}));
   }
+
+  void startsFromTheValuesItIsGiven() {
+    LowPower shown;
+    shown.powerMode = 1;
+    shown.updateRate = "4";
+    shown.onTime = "700";
+    shown.maxOffTime = 12345;
+    shown.maxSearchTime = 678;
+    CDozeCycleDlg dialog(2, false, nullptr, shown);
+    QVERIFY(dialog.modeButton(1)->isChecked());
+    QVERIFY(dialog.updateRateList()->isEnabled());
+    QCOMPARE(dialog.updateRateList()->currentText(), QString("4"));
+    QCOMPARE(dialog.onTimeList()->currentText(), QString("700"));
+    QCOMPARE(dialog.maxOffTimeEdit()->text(), QString("12345"));
+    QCOMPARE(dialog.maxSearchTimeEdit()->text(), QString("678"));
+  }
+
+  // Typed into a list and ended with Enter: the text stays as typed (no completion to a
+  // longer entry) and Enter presses "Send".
+  void typedListTextIsSentAsTyped_data() {
+    QTest::addColumn<bool>("onTimeList");
+    QTest::addColumn<bool>("unrestricted");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("on time 50, unrestricted") << true << true << "50";
+    QTest::newRow("on time 5, unrestricted") << true << true << "5";
+    QTest::newRow("on time 400") << true << false << "400";
+    QTest::newRow("update rate 1 of 10, unrestricted") << false << true << "1";
+    QTest::newRow("update rate 2") << false << false << "2";
+  }
+  void typedListTextIsSentAsTyped() {
+    QFETCH(bool, onTimeList);
+    QFETCH(bool, unrestricted);
+    QFETCH(QString, typed);
+    CDozeCycleDlg dialog(2, unrestricted);
+    dialog.modeButton(1)->click();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox* list = onTimeList ? dialog.onTimeList() : dialog.updateRateList();
+    QLineEdit* edit = list->lineEdit();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(list->currentText(), typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(QString::fromStdString(onTimeList ? dialog.value().onTime : dialog.value().updateRate),
+             typed);
+    QVERIFY(messages_.isEmpty());
+  }
 };
 
 QTEST_MAIN(DozeCycleDialogTest)

@@ -41,6 +41,30 @@ int LineCount(const std::string& path) {
   return n;
 }
 
+// Confirms the data source setup dialog as OK would.
+int AcceptSetup(QDialog& dialog) {
+  dialog.accept();
+  return dialog.result();
+}
+
+// Every item of a menu with its mnemonic letter, submenus included as items.
+std::vector<std::pair<QString, QChar>> Mnemonics(QMenu* menu) {
+  std::vector<std::pair<QString, QChar>> items;
+  for (QAction* item : menu->actions()) {
+    if (item->isSeparator()) continue;
+    const QKeySequence key = QKeySequence::mnemonic(item->text());
+    items.push_back(
+        {item->text(), key.isEmpty() ? QChar() : QChar(static_cast<char16_t>(key[0].key()))});
+  }
+  return items;
+}
+
+QMenu* TopMenu(QMenuBar* bar, const QString& title) {
+  for (QAction* top : bar->actions())
+    if (top->text() == title) return top->menu();
+  return nullptr;
+}
+
 bool MenuHasItem(QMenuBar* bar, int id) {
   std::function<bool(QMenu*)> search = [&](QMenu* menu) {
     for (QAction* item : menu->actions()) {
@@ -402,6 +426,222 @@ class MainFrameTest : public QObject {
     const QRect before = frame.geometry();
     QCOMPARE(frame.RestorePlacement(), 0);
     QCOMPARE(frame.geometry(), before);
+  }
+
+  // Each view keeps its own placement: across a new document from the data source setup
+  // and across a restart, under the view's own key.
+  void viewPlacementSurvivesNewDocumentAndRestart_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("key");
+    const char* keys[] = {"SignalView",    "RadarView", "MapView",   "NavMsgView",
+                          "DebugDataView", "QueryView", "ErrorView", "DGPSStatusView"};
+    for (int index = 0; index < kViewCount; ++index)
+      QTest::newRow(keys[index]) << index << QString(keys[index]);
+  }
+  void viewPlacementSurvivesNewDocumentAndRestart() {
+    QFETCH(int, index);
+    QFETCH(QString, key);
+    const std::string section = key.toStdString();
+    ShellRig rig(kRandomProfile);
+    rig.onDialog = AcceptSetup;
+    const QRect placed(60 + 10 * index, 40 + 5 * index, 330, 210);
+    const QRect other(5, 5, 250, 170);  // another view, moved elsewhere
+    const int neighbour = (index + 1) % kViewCount;
+    {
+      CMainFrame& frame = rig.Make();
+      frame.resize(1024, 768);
+      frame.show();
+      frame.ToggleView(index, false);
+      frame.ToggleView(neighbour, false);
+      frame.viewFrame(index)->setGeometry(placed);
+      frame.viewFrame(neighbour)->setGeometry(other);
+      QVERIFY(frame.OnDataSourceSetup());  // a new document, new frames
+      QVERIFY(frame.viewFrame(index) && !frame.viewFrame(index)->isHidden());
+      QCOMPARE(frame.viewFrame(index)->geometry(), placed);
+      QCOMPARE(frame.viewFrame(neighbour)->geometry(), other);
+      QCOMPARE(rig.profile.GetText(section, "WplNormalL", ""), std::to_string(placed.left()));
+      QCOMPARE(rig.profile.GetText(section, "WplNormalB", ""),
+               std::to_string(placed.top() + placed.height()));
+      QCOMPARE(rig.profile.GetInt(section, "WplShowCmd", 0), 1);
+      const QRect moved = placed.translated(7, 3);
+      frame.viewFrame(index)->setGeometry(moved);
+      frame.close();  // exit: the document and its frames go
+    }
+    rig.frame.reset();
+    CMainFrame& again = rig.Make();
+    again.resize(1024, 768);
+    again.show();
+    QVERIFY(again.OnDataSourceSetup());
+    QVERIFY(again.viewFrame(index));
+    QCOMPARE(again.viewFrame(index)->geometry(), placed.translated(7, 3));
+  }
+
+  // Hidden and shown again, a view comes back where it was, not where it was last saved.
+  void hiddenViewComesBackWhereItWas() {
+    ShellRig rig(kRandomProfile);
+    CMainFrame& frame = rig.Make();
+    frame.resize(800, 600);
+    frame.show();
+    frame.ToggleView(kMapView, false);
+    const QRect first(20, 30, 300, 200);
+    frame.viewFrame(kMapView)->setGeometry(first);
+    frame.ToggleView(kMapView, false);
+    frame.ToggleView(kMapView, false);
+    QCOMPARE(frame.viewFrame(kMapView)->geometry(), first);
+    const QRect second(90, 10, 280, 220);
+    frame.viewFrame(kMapView)->setGeometry(second);
+    frame.ToggleView(kMapView, false);
+    frame.ToggleView(kMapView, true);
+    QCOMPARE(frame.viewFrame(kMapView)->geometry(), second);
+  }
+
+  // A maximised view comes back maximised, and its normal size is not lost on the way.
+  void maximisedViewKeepsItsNormalSize() {
+    ShellRig rig(kRandomProfile);
+    rig.onDialog = AcceptSetup;
+    CMainFrame& frame = rig.Make();
+    frame.resize(800, 600);
+    frame.show();
+    frame.ToggleView(kTrackingView, false);
+    const QRect normal(30, 20, 310, 260);
+    frame.viewFrame(kTrackingView)->setGeometry(normal);
+    frame.viewFrame(kTrackingView)->showMaximized();
+    QVERIFY(frame.OnDataSourceSetup());
+    QCOMPARE(rig.profile.GetInt("RadarView", "WplShowCmd", 0), 3);
+    QCOMPARE(rig.profile.GetInt("RadarView", "WplNormalR", 0), normal.left() + normal.width());
+    QVERIFY(frame.viewFrame(kTrackingView)->isMaximized());
+    frame.viewFrame(kTrackingView)->showNormal();
+    QCOMPARE(frame.viewFrame(kTrackingView)->geometry(), normal);
+  }
+
+  // A placement stored with a larger window still leaves the view's title bar in reach.
+  void viewStoredOutsideTheAreaIsBroughtIn() {
+    ShellRig rig(std::string(kRandomProfile) +
+                 "[MapView]\nWplLength=44\nWplShowCmd=1\nWplNormalL=3000\nWplNormalT=2000\n"
+                 "WplNormalR=3400\nWplNormalB=2300\n");
+    CMainFrame& frame = rig.Make();
+    frame.resize(800, 600);
+    frame.show();
+    frame.ToggleView(kMapView, false);
+    const QRect rect = frame.viewFrame(kMapView)->geometry();
+    QCOMPARE(rect.size(), QSize(400, 300));
+    QVERIFY(frame.mdiArea()->viewport()->rect().contains(rect.topLeft()));
+  }
+
+  // The source is closed under the log question when its document is replaced (Ctrl+O,
+  // OK) or it ended; Cancel then only keeps the log, and every item shows it closed.
+  void sourceGoneClosesWhateverTheLogAnswer_data() {
+    QTest::addColumn<bool>("newDocument");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("logOpen");
+    for (bool newDocument : {true, false}) {
+      const char* how = newDocument ? "data source setup" : "end of source";
+      QTest::addRow("%s, cancel", how) << newDocument << int(kAnswerCancel) << true;
+      QTest::addRow("%s, no", how) << newDocument << int(kAnswerNo) << true;
+      QTest::addRow("%s, yes", how) << newDocument << int(kAnswerYes) << false;
+    }
+  }
+  void sourceGoneClosesWhateverTheLogAnswer() {
+    QFETCH(bool, newDocument);
+    QFETCH(int, answer);
+    QFETCH(bool, logOpen);
+    ShellRig rig(kRandomProfile);
+    CMainFrame& frame = rig.MakeWired();
+    rig.onDialog = AcceptSetup;
+    frame.ToggleView(kSignalView, false);
+    frame.ToggleDataSource();
+    frame.TogglePause();
+    QVERIFY(rig.core.log.OpenPath(rig.dir.File("gone.gps"), true));
+    rig.core.state.RxSoftwareGeneration = 2;
+    frame.UpdateCommandUI();
+    QVERIFY(frame.action(cmd::kOpenDataSource)->isChecked());
+    rig.answer = answer;
+    if (newDocument) {
+      QVERIFY(frame.OnDataSourceSetup());
+    } else {
+      rig.services.SendToMainFrame(kMeasuredSourceEnded);
+    }
+    QCOMPARE(rig.boxes.size(), size_t(1));
+    QVERIFY(!frame.dataSourceOpen());
+    QVERIFY(!frame.paused());
+    QCOMPARE(rig.core.log.IsOpen(), logOpen);
+    QVERIFY(!frame.action(cmd::kOpenDataSource)->isChecked());
+    QVERIFY(!frame.action(cmd::kPauseDisplay)->isEnabled());
+    QCOMPARE(frame.ToolBarImage(CMainFrame::kOpenButton), 5);
+    QVERIFY(!frame.toolBar()->actions().at(CMainFrame::kOpenButton)->isChecked());
+    for (int id : kReceiverIds)
+      QVERIFY2(!frame.action(id)->isEnabled(), qPrintable(QString::number(id)));
+    rig.core.log.Close();
+  }
+
+  // Ctrl+N brings up the data source setup, whose OK makes the new document.
+  void ctrlNOffersANewDocument() {
+    ShellRig rig(kRandomProfile);
+    CMainFrame& frame = rig.Make();
+    rig.onDialog = AcceptSetup;
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(rig.dialogs, std::vector<std::string>{"Data Source Setup"});
+    QVERIFY(frame.document());
+    QVERIFY(frame.viewFrame(kSignalView));
+  }
+
+  // Within each menu every item has its own letter, but for the one pair the names bring
+  // ("Open &Data Source", "Set &DozeCycle Parameters..."), where the letter only moves
+  // between the two and starts neither.
+  void mnemonicsAreFree() {
+    ShellRig rig(kRandomProfile, MonitorOptions{});
+    CMainFrame& frame = rig.MakeWired();
+    std::function<void(QMenu*)> check = [&](QMenu* menu) {
+      std::map<QChar, QStringList> byLetter;
+      for (const auto& [text, letter] : Mnemonics(menu)) {
+        if (menu->title() == "Replay &Speed") continue;  // 1x, 10x, ...
+        QVERIFY2(!letter.isNull(), qPrintable(text));
+        byLetter[letter.toUpper()] << text;
+      }
+      for (const auto& [letter, texts] : byLetter) {
+        if (texts.size() == 1) continue;
+        QCOMPARE(texts, (QStringList{"Open &Data Source", "Set &DozeCycle Parameters..."}));
+      }
+      for (QAction* item : menu->actions())
+        if (item->menu()) check(item->menu());
+    };
+    for (QAction* top : frame.menuBar()->actions()) check(top->menu());
+  }
+
+  // The shared letter only moves the selection between the two items that carry it; it
+  // starts neither, with the source closed or open.
+  void sharedLetterOnlySelects_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("selected");  // after each press of D
+    QTest::newRow("closed") << false << QStringList{"Open &Data Source", ""};
+    QTest::newRow("open") << true
+                          << QStringList{"Open &Data Source", "Set &DozeCycle Parameters..."};
+  }
+  void sharedLetterOnlySelects() {
+    QFETCH(bool, open);
+    QFETCH(QStringList, selected);
+    ShellRig rig(kRandomProfile);
+    CMainFrame& frame = rig.MakeWired();
+    frame.show();
+    if (open) {
+      frame.ToggleView(kSignalView, false);
+      frame.ToggleDataSource();
+    }
+    QMenu* action = TopMenu(frame.menuBar(), "&Action");
+    QVERIFY(action);
+    action->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(action));
+    for (const QString& expected : selected) {
+      QTest::keyClick(action, Qt::Key_D);
+      QVERIFY(action->isVisible());
+      QCOMPARE(action->activeAction() ? action->activeAction()->text() : QString(), expected);
+      QCOMPARE(frame.dataSourceOpen(), open);
+      QVERIFY(rig.dialogs.empty());
+    }
+    action->hide();
   }
 };
 

@@ -8,7 +8,10 @@
 #include "app/data_source_dialog.h"
 #include "app/preferences_dialog.h"
 #include "app/target_software_dialog.h"
+#include "platform/posix_serial_port.h"
 #include "shell_rig.h"
+#include "upload/flash_transfer.h"
+#include "upload/velk_prog_dialog.h"
 
 namespace {
 
@@ -276,6 +279,40 @@ class ShellDialogsTest : public QObject {
     // The views re-read their settings.
     QCOMPARE(RecordingView::Log().size(), size_t(1));
     QCOMPARE(RecordingView::Log()[0].hint, int(kHintSettingsChanged));
+  }
+
+  // A file name typed into the upload tool is remembered as a picked one is, however
+  // the dialog is left.
+  void typedUploadNamesAreSaved_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Exit") << "exit";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("left the field") << "edited";
+  }
+  void typedUploadNamesAreSaved() {
+    QFETCH(QString, how);
+    DialogRig d("");
+    PosixSerialPort port;
+    FlashTransfer transfer(port, d.rig.clock);
+    {
+      CUploadDlg dialog(transfer, d.rig.profile, d.rig.services, [] { return false; });
+      QLineEdit* target = dialog.fileEdit(CUploadDlg::kTarget);
+      QLineEdit* loader = dialog.fileEdit(CUploadDlg::kTargetLoader);
+      target->setText("/home/u/fw/typed_app.s");
+      loader->setText("typed_loader.s");
+      if (how == "exit") {
+        dialog.exitButton()->click();
+      } else if (how == "escape") {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      } else {
+        emit loader->editingFinished();
+      }
+      QCOMPARE(d.rig.profile.GetText("VelkProg", "Target Name", ""),
+               std::string("/home/u/fw/typed_app.s"));
+      QCOMPARE(d.rig.profile.GetText("VelkProg", "Target Loader Name", ""),
+               std::string("typed_loader.s"));
+      if (how != "edited") QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
   }
 };
 

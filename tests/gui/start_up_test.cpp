@@ -100,7 +100,7 @@ class StartUpTest : public QObject {
       CMainFrame* frame = app.mainFrame();
       QCOMPARE(cancelEnabled, std::vector<bool>{false});
       QVERIFY(frame->isVisible());
-      QVERIFY(frame->windowTitle().startsWith("Corvane Demo 3.30a on COM1/19200"));
+      QCOMPARE(frame->windowTitle(), QString("Corvane Demo 3.30a on random data"));
       // Cancelled: no document, no views.
       QVERIFY(!frame->document());
       QVERIFY(!frame->viewFrame(0));

@@ -33,4 +33,37 @@ TEST_F(TitleTextTest, FollowsTheSettings) {
             "Corvane Demo 3.30a on /dev/pts/3/4800");
 }
 
+struct SourceCase {
+  const char* name;
+  const char* profileKeys;  // "key=value" lines of "Data Sources"
+  const char* expected;
+};
+
+// The title names the source the measured feed actually reads.
+TEST_F(TitleTextTest, NamesTheSourceInUse) {
+  const SourceCase cases[] = {
+      {"random data", "DataSource=0\nMeasSerialPort=/dev/pts/7\n",
+       "Corvane Demo 3.30a on random data"},
+      {"file replay", "DataSource=1\nMeasSource=0\nMeasBFileName=/home/u/drives/demo.bin\n",
+       "Corvane Demo 3.30a on demo.bin"},
+      {"file without folder", "MeasSource=0\nMeasBFileName=ring.csv\n",
+       "Corvane Demo 3.30a on ring.csv"},
+      {"file not chosen", "MeasSource=0\n", "Corvane Demo 3.30a on no file"},
+      {"serial port", "DataSource=1\nMeasSource=1\nMeasSerialPort=COM3\nMeasSerialBaud=4800\n",
+       "Corvane Demo 3.30a on COM3/4800"},
+  };
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    IniProfile profile(dir.Write("corvane.ini", std::string("[Data Sources]\n") + c.profileKeys));
+    EXPECT_EQ(MainWindowTitle(profile, false, "", ""), c.expected);
+  }
+}
+
+TEST_F(TitleTextTest, RandomDataWithLogNamesBoth) {
+  ASSERT_TRUE(profile_.WriteInt("Data Sources", "DataSource", 0));
+  EXPECT_EQ(MainWindowTitle(profile_, true, "10:11:12", "12/13/26"),
+            "Corvane Demo 3.30a on random data -> corvane.gps  since 10:11:12 12/13/26");
+}
+
 }  // namespace
