@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -169,11 +168,11 @@ void MapStatusWidget::LayOut() {
   // What a cell needs across to show its widest text whole.
   auto needed = [&](const Cell& cell, QWidget* widget) {
     if (cell.field == kButton) {
-      QStyleOptionButton option;
-      option.initFrom(widget);
-      option.text = cell.text;
-      const QSize text(metrics.horizontalAdvance(cell.text), metrics.height());
-      return widget->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, widget).width();
+      // The text and the button's frame; the style's customary minimum width is left
+      // out, the template's width is the minimum here.
+      const QStyle* style = widget->style();
+      return metrics.horizontalAdvance(cell.text) + style->pixelMetric(QStyle::PM_ButtonMargin) +
+             2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
     }
     const QString text =
         cell.field == kLabel ? QString::fromUtf8(cell.text) : WidestText(cell.field, metrics);
