@@ -12,14 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
 #include "platform/app_services.h"
 #include "protocol/mode_text.h"
-#include "views/dialog_units.h"
 #include "views/geodesy.h"
 #include "views/map_preferences_dialog.h"
 #include "views/paint_throttle.h"
@@ -292,7 +290,7 @@ void CMapView::OnUpdate(int hint, const MessageRecord* record) {
     case 1:
       // The truth record may come first; its time stands in until a measured one
       // arrives, so a position is never shown without one.
-      if (shown_[MapStatusWidget::kTime].empty()) ShowTime(record->navigation);
+      if (!measuredShown_) ShowTime(record->navigation);
       Plot(record->navigation, 1);
       break;
     case 6: {
@@ -332,6 +330,7 @@ void CMapView::ShowTime(const NavigationSection& n) {
 
 void CMapView::ShowStatus(const NavigationSection& n) {
   char text[64];
+  measuredShown_ = true;
   ShowTime(n);
   SetField(MapStatusWidget::kFix, ValidationText(n.Mode2));
   SetField(MapStatusWidget::kDop, "%-3.1f", n.hdop * 0.2);

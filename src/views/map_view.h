@@ -1,6 +1,6 @@
 // A vector map read from a map file, with the last eight measured fixes as a trail from
 // blue (oldest) to red (newest), truth fixes as small red circles, and a status bar of
-// the latest solution with a "Clear" button.
+// the latest solution with "Clear" and "Center" buttons.
 #pragma once
 
 #include <QImage>
@@ -86,6 +86,7 @@ class CMapView : public CFeedView {
   MapStatusWidget* statusBar_ = nullptr;
   // The texts the fields show, UTF-8.
   std::string shown_[MapStatusWidget::kFields];
+  bool measuredShown_ = false;
   // Mode1, the Mode2 flags and the software generation the mode text was made from.
   std::tuple<int, int, int> modeShown_{-1, -1, -1};
   MapViewport* viewport_ = nullptr;

@@ -332,21 +332,25 @@ class MapViewTest : public QObject {
     QVERIFY(!Field("latitude").trimmed().isEmpty());
     QCOMPARE(Field("time"), QString(" 123456.78"));
     QCOMPARE(Field("week"), QString("2345"));
+    truth.navigation.tow = 12345700;
+    Update(truth);
+    QCOMPARE(Field("time"), QString(" 123457.00"));
     MessageRecord measured = Fix(2, 0, 0);
-    measured.navigation.tow = 12345700;
+    measured.navigation.tow = 12345800;
     measured.navigation.week = 2345;
     Update(measured);
-    QCOMPARE(Field("time"), QString(" 123457.00"));
+    QCOMPARE(Field("time"), QString(" 123458.00"));
     // Once measured, the time is the measured solution's.
     truth.navigation.tow = 1;
     Update(truth);
-    QCOMPARE(Field("time"), QString(" 123457.00"));
+    QCOMPARE(Field("time"), QString(" 123458.00"));
   }
 
   // A map larger than the window, 1200 x 1200 pixels, with a cross on its origin.
   void UseBigMap() {
     const std::string big = fixture_->dir.Write(
-        "big.smp", ("V,1\n" + OriginRecord() + "E,600,600\nL,-5,0,5,0\nL,0,-5,0,5\n").toStdString());
+        "big.smp",
+        ("V,1\n" + OriginRecord() + "E,600,600\nL,-5,0,5,0\nL,0,-5,0,5\n").toStdString());
     fixture_->profile.WriteText("Map View", "Filename", big);
   }
   // The canvas pixel in the middle of the window.
@@ -445,9 +449,10 @@ class MapViewTest : public QObject {
     QVERIFY2(along >= least && across == 0,
              qPrintable(QString("moved %1, %2").arg(moved.x()).arg(moved.y())));
     // The window shows the canvas from the new position.
-    const QImage shown = view_->canvasWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected = view_->workingCanvas().copy(
-        QRect(view_->scrollPosition(), view_->canvasWidget()->size()));
+    const QImage shown =
+        view_->canvasWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        view_->workingCanvas().copy(QRect(view_->scrollPosition(), view_->canvasWidget()->size()));
     QCOMPARE(shown, expected);
   }
 
