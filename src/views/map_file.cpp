@@ -178,7 +178,12 @@ void MapCanvasGeometry::PlotPoint(double latitude, double longitude, double orig
                                   double originLongitude, int* px, int* py) const {
   constexpr double kMetresPerDegree = 111199.233;
   const double k = std::cos(latitude * 0.017453292519943295) * kMetresPerDegree;
-  int x = TruncLimited((longitude - originLongitude) * s * k) + cx;
+  // The short way round: a fix just across the date line is beside the origin, not
+  // on the far side of the earth.
+  double east = std::fmod(longitude - originLongitude + 180, 360);
+  if (east < 0) east += 360;
+  east -= 180;
+  int x = TruncLimited(east * s * k) + cx;
   int y = cy - TruncLimited(s * (latitude - originLatitude) * kMetresPerDegree);
   *px = x < 0 ? 0 : x > w - 1 ? w - 1 : x;
   *py = y < 0 ? 0 : y > h - 1 ? h - 1 : y;

@@ -12,14 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
 #include "platform/app_services.h"
 #include "protocol/mode_text.h"
-#include "views/dialog_units.h"
 #include "views/geodesy.h"
 #include "views/map_preferences_dialog.h"
 #include "views/paint_throttle.h"
@@ -37,10 +35,6 @@ QColor WindowColour() {
   return QColor(255, 255, 255);
 }
 
-const char* const kFieldNames[] = {"time",      "week",     "fix",        "dop",
-                                   "mode",      "count",    "satellites", "latitude",
-                                   "longitude", "altitude", "heading",    "speed"};
-
 // Oldest to newest.
 const QColor kTrailColours[CMapView::kTrailLength] = {
     QColor(0, 0, 255),   QColor(32, 0, 220), QColor(64, 0, 160), QColor(96, 0, 140),
@@ -52,7 +46,9 @@ void Ellipse(QPainter& p, int left, int top, int right, int bottom) {
 
 }  // namespace
 
-// The scrolling window part of the map view.
+// The scrolling window part of the map view. It keeps the canvas point in the middle
+// of the window where it is when the window is resized, so a map loaded before its
+// window has its final size still opens centred.
 class MapViewport : public QAbstractScrollArea {
  public:
   explicit MapViewport(CMapView* view) : QAbstractScrollArea(view), view_(view) {
@@ -60,14 +56,14 @@ class MapViewport : public QAbstractScrollArea {
   }
   void SetCanvasSize(int w, int h) {
     canvas_ = QSize(w, h);
-    UpdateRanges();
+    Adjust([this] { UpdateRanges(); });
   }
   QPoint Scroll() const {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
   }
-  void ScrollTo(int x, int y) {
-    horizontalScrollBar()->setValue(x);
-    verticalScrollBar()->setValue(y);
+  void CenterOn(const QPoint& point) {
+    centre_ = point;
+    Adjust([] {});
   }
 
  protected:
@@ -75,22 +71,47 @@ class MapViewport : public QAbstractScrollArea {
     QPainter p(viewport());
     view_->DrawCanvas(p, viewport()->size(), Scroll());
   }
-  void resizeEvent(QResizeEvent*) override { UpdateRanges(); }
-  void scrollContentsBy(int, int) override { viewport()->update(); }
+  void resizeEvent(QResizeEvent*) override {
+    Adjust([this] { UpdateRanges(); });
+  }
+  void scrollContentsBy(int, int) override {
+    // The user scrolled: the middle of the window is what stays put from now on.
+    if (!adjusting_) centre_ = Scroll() + Half();
+    viewport()->update();
+  }
   void mouseDoubleClickEvent(QMouseEvent* event) override { event->ignore(); }
   void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
 
  private:
+  QPoint Half() const { return QPoint(viewport()->width() / 2, viewport()->height() / 2); }
+  // Runs a change of size or range, then scrolls the remembered centre to the middle.
+  template <typename Change>
+  void Adjust(Change change) {
+    adjusting_ = true;
+    change();
+    const QPoint to = centre_ - Half();
+    horizontalScrollBar()->setValue(to.x());
+    verticalScrollBar()->setValue(to.y());
+    adjusting_ = false;
+    viewport()->update();
+  }
   void UpdateRanges() {
     const QSize client = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, canvas_.width() - client.width()));
     verticalScrollBar()->setRange(0, std::max(0, canvas_.height() - client.height()));
-    horizontalScrollBar()->setPageStep(50);
-    verticalScrollBar()->setPageStep(50);
+    // An arrow click or a wheel notch moves a visible step; a page click most of a window.
+    horizontalScrollBar()->setSingleStep(kLineStep);
+    verticalScrollBar()->setSingleStep(kLineStep);
+    horizontalScrollBar()->setPageStep(std::max(kMinPage, client.width() - kLineStep));
+    verticalScrollBar()->setPageStep(std::max(kMinPage, client.height() - kLineStep));
   }
 
+  static constexpr int kLineStep = 20;
+  static constexpr int kMinPage = 50;
   CMapView* view_;
   QSize canvas_{100, 100};
+  QPoint centre_{50, 50};
+  bool adjusting_ = false;
 };
 
 CMapView::CMapView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
@@ -99,7 +120,9 @@ CMapView::CMapView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  BuildStatusBar();
+  statusBar_ = new MapStatusWidget(this);
+  connect(statusBar_->clearButton(), &QPushButton::clicked, this, [this] { Clear(); });
+  connect(statusBar_->centerButton(), &QPushButton::clicked, this, [this] { CenterOnLastFix(); });
   layout->addWidget(statusBar_);
   viewport_ = new MapViewport(this);
   layout->addWidget(viewport_, 1);
@@ -113,6 +136,20 @@ QWidget* CMapView::canvasWidget() const {
   return viewport_->viewport();
 }
 
+QPoint CMapView::scrollPosition() const {
+  return viewport_->Scroll();
+}
+
+QSize CMapView::DefaultFrameSize() const {
+  // Wide enough for the status bar in the font in use.
+  return QSize(std::max(520, statusBar_->minimumWidth() + 16), 460);
+}
+
+void CMapView::CenterOnLastFix() {
+  if (!loaded_) return;
+  viewport_->CenterOn(count_ > 0 ? trail_[last_] : QPoint(map_.canvas.cx, map_.canvas.cy));
+}
+
 void CMapView::ReadSettings() {
   DataSourceSettings settings;
   settings.LoadMapView(core_.context.profile);
@@ -121,58 +158,6 @@ void CMapView::ReadSettings() {
   pixelsPerMetre_ = scale_ > 0 ? 1 / scale_ : 0;
   centerFixed_ = settings.MapCenterFixed;
   fileName_ = settings.MapFileName;
-}
-
-void CMapView::BuildStatusBar() {
-  statusBar_ = new QWidget(this);
-  statusBar_->setObjectName("statusBar");
-  statusBar_->setFont(QFont("MS Sans Serif", 8));
-  const DialogUnits du(*statusBar_);
-  statusBar_->setFixedHeight(du.Size(273, 60).height());
-  statusBar_->setMinimumWidth(du.Size(273, 60).width());
-  clear_ = new QPushButton("Clear", statusBar_);
-  clear_->setObjectName("clear");
-  clear_->setGeometry(du.Rect(1, 0, 36, 16));
-  connect(clear_, &QPushButton::clicked, this, [this] { Clear(); });
-  struct Field {
-    const char* name;  // null for a fixed label
-    const char* text;
-    int x, y, w, h;
-    bool right;
-  };
-  const Field fields[] = {
-      {nullptr, "GPS Time:", 62, 10, 35, 8, false},
-      {"time", "", 98, 10, 40, 8, true},
-      {nullptr, "Week:", 148, 10, 25, 8, false},
-      {"week", "", 169, 10, 24, 8, true},
-      {nullptr, "Mode:", 2, 20, 22, 8, false},
-      {"mode", "", 25, 20, 89, 8, false},
-      {nullptr, "Lat:", 115, 20, 16, 8, false},
-      {"latitude", "", 132, 20, 39, 8, true},
-      {nullptr, "Hdg: \u00b1", 181, 20, 19, 8, false},
-      {"heading", "", 199, 20, 27, 8, true},
-      {nullptr, "DOP:", 2, 30, 23, 8, false},
-      {"dop", "", 25, 30, 16, 8, false},
-      {nullptr, "Lon:", 115, 30, 16, 8, false},
-      {"longitude", "", 132, 30, 39, 8, true},
-      {nullptr, "Vel:", 181, 30, 14, 8, false},
-      {"speed", "", 198, 30, 28, 8, true},
-      {nullptr, "Fix:", 2, 40, 16, 8, false},
-      {"fix", "", 25, 40, 50, 7, false},
-      {nullptr, "Alt:", 115, 40, 16, 8, false},
-      {"altitude", "", 144, 40, 27, 8, true},
-      {"count", "", 2, 50, 10, 8, false},
-      {nullptr, "SVs Used in Fix:", 12, 50, 55, 8, false},
-      {"satellites", "", 68, 50, 126, 8, false},
-  };
-  for (const Field& f : fields) {
-    auto* label = new QLabel(QString::fromUtf8(f.text), statusBar_);
-    if (f.name) label->setObjectName(f.name);
-    for (int k = 0; f.name && k < kStatusFields; ++k)
-      if (std::strcmp(f.name, kFieldNames[k]) == 0) fields_[k] = label;
-    label->setAlignment((f.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    label->setGeometry(du.Rect(f.x, f.y, f.w, f.h));
-  }
 }
 
 void CMapView::OnInitialUpdate() {
@@ -219,8 +204,7 @@ bool CMapView::LoadMap() {
   Render();
   const MapCanvasGeometry& g = map_.canvas;
   viewport_->SetCanvasSize(g.w, g.h);
-  const QSize client = viewport_->viewport()->size();
-  viewport_->ScrollTo(g.cx - client.width() / 2, g.cy - client.height() / 2);
+  viewport_->CenterOn(QPoint(g.cx, g.cy));
   loaded_ = 1;
   return true;
 }
@@ -304,6 +288,9 @@ void CMapView::OnUpdate(int hint, const MessageRecord* record) {
       Plot(record->navigation, 2);
       break;
     case 1:
+      // The truth record may come first; its time stands in until a measured one
+      // arrives, so a position is never shown without one.
+      if (!measuredShown_) ShowTime(record->navigation);
       Plot(record->navigation, 1);
       break;
     case 6: {
@@ -322,10 +309,10 @@ void CMapView::OnUpdate(int hint, const MessageRecord* record) {
 void CMapView::SetField(int field, const char* text) {
   // Unchanged fields are left alone so that a steady solution repaints nothing; the
   // text is compared before any QString is made of it.
-  if (!fields_[field] || shown_[field] == text) return;
+  if (shown_[field] == text) return;
   shown_[field] = text;
   statusThrottle_->Touch();
-  fields_[field]->setText(QString::fromUtf8(text));
+  statusBar_->field(field)->setText(QString::fromUtf8(text));
 }
 
 void CMapView::SetField(int field, const char* format, double value) {
@@ -334,28 +321,34 @@ void CMapView::SetField(int field, const char* format, double value) {
   SetField(field, text);
 }
 
+void CMapView::ShowTime(const NavigationSection& n) {
+  char text[16];
+  SetField(MapStatusWidget::kTime, "%10.2f", n.tow / 100.0);
+  std::snprintf(text, sizeof text, "%4d", n.week);
+  SetField(MapStatusWidget::kWeek, text);
+}
+
 void CMapView::ShowStatus(const NavigationSection& n) {
   char text[64];
-  SetField(kTimeField, "%10.2f", n.tow / 100.0);
-  std::snprintf(text, sizeof text, "%4d", n.week);
-  SetField(kWeekField, text);
-  SetField(kFixField, ValidationText(n.Mode2));
-  SetField(kDopField, "%-3.1f", n.hdop * 0.2);
+  measuredShown_ = true;
+  ShowTime(n);
+  SetField(MapStatusWidget::kFix, ValidationText(n.Mode2));
+  SetField(MapStatusWidget::kDop, "%-3.1f", n.hdop * 0.2);
   // Without the two suffixes of Mode2 bits 2 and 3.
   const uint8_t flags = static_cast<uint8_t>(n.Mode2 & ~0x0C);
   const int generation = core_.state.RxSoftwareGeneration;
   if (modeShown_ != std::make_tuple(n.Mode1, flags, generation)) {
     modeShown_ = std::make_tuple(n.Mode1, flags, generation);
-    SetField(kModeField, NavigationModeText(n.Mode1, flags, generation).c_str());
+    SetField(MapStatusWidget::kMode, NavigationModeText(n.Mode1, flags, generation).c_str());
   }
   std::snprintf(text, sizeof text, "%d", n.satellitesInFix);
-  SetField(kCountField, text);
+  SetField(MapStatusWidget::kCount, text);
   const int shown = std::min<int>(n.satellitesInFix, kFixSatellites);
   size_t used = 0;
   text[0] = 0;
   for (int i = 0; i < shown; ++i)
     used += std::snprintf(text + used, sizeof text - used, "%d ", n.satellites[i]);
-  SetField(kSatellitesField, text);
+  SetField(MapStatusWidget::kSatellites, text);
 }
 
 void CMapView::Plot(const NavigationSection& n, int type) {
@@ -373,11 +366,11 @@ void CMapView::Plot(const NavigationSection& n, int type) {
   int px = 0, py = 0;
   map_.canvas.PlotPoint(latitude, longitude, map_.originLatitude, map_.originLongitude, &px, &py);
 
-  SetField(kLatitudeField, "%9.5f", latitude);
-  SetField(kLongitudeField, "%9.5f", longitude);
-  SetField(kAltitudeField, "%.0f", position.height);
-  SetField(kHeadingField, "%.0f\u00b0", heading);
-  SetField(kSpeedField, "%.3f", speed);
+  SetField(MapStatusWidget::kLatitude, "%9.5f", latitude);
+  SetField(MapStatusWidget::kLongitude, "%9.5f", longitude);
+  SetField(MapStatusWidget::kAltitude, "%.0f", position.height);
+  SetField(MapStatusWidget::kHeading, "%.0f\u00b0", heading);
+  SetField(MapStatusWidget::kSpeed, "%.3f", speed);
 
   QPainter p(&working_);
   if (type == 1) {
@@ -390,6 +383,7 @@ void CMapView::Plot(const NavigationSection& n, int type) {
     Ellipse(p, px - 2, py - 2, px + 2, py + 2);
     return;
   }
+  const bool firstFix = count_ == 0;
   trail_[next_] = QPoint(px, py);
   last_ = next_;
   next_ = (next_ + 1) % kTrailLength;
@@ -404,6 +398,12 @@ void CMapView::Plot(const NavigationSection& n, int type) {
   p.end();
   if (centerFixed_) {
     canvasThrottle_->Update(viewport_->viewport()->rect());
+    return;
+  }
+  // The first fix after loading or clearing is brought into view; later ones leave
+  // the window where the user put it.
+  if (firstFix) {
+    viewport_->CenterOn(trail_[last_]);
     return;
   }
   // The canvas stays where it is: only the trail's dots need repainting.

@@ -1,6 +1,6 @@
 // A vector map read from a map file, with the last eight measured fixes as a trail from
 // blue (oldest) to red (newest), truth fixes as small red circles, and a status bar of
-// the latest solution with a "Clear" button.
+// the latest solution with "Clear" and "Center" buttons.
 #pragma once
 
 #include <QImage>
@@ -13,11 +13,10 @@
 #include "protocol/message_record.h"
 #include "views/feed_view.h"
 #include "views/map_file.h"
+#include "views/map_view_status_widget.h"
 
 class QDialog;
-class QLabel;
 class QPainter;
-class QPushButton;
 class MapViewport;
 class PaintThrottle;
 
@@ -32,12 +31,14 @@ class CMapView : public CFeedView {
 
   void OnInitialUpdate() override;
   void OnUpdate(int hint, const MessageRecord* record) override;
-  QSize DefaultFrameSize() const override { return QSize(520, 460); }
+  QSize DefaultFrameSize() const override;
 
   // Runs the preferences dialog; tests replace it.
   std::function<int(QDialog&)> execDialog;
   void OpenPreferences();
   void Clear();
+  // Scrolls the latest measured fix, or the map's origin before any, to the middle.
+  void CenterOnLastFix();
 
   bool loaded() const { return loaded_ != 0; }
   double scale() const { return scale_; }
@@ -50,6 +51,8 @@ class CMapView : public CFeedView {
   int lastWritten() const { return last_; }
   // The area that shows the canvas, below the status bar.
   QWidget* canvasWidget() const;
+  // The canvas pixel at the window's top-left corner.
+  QPoint scrollPosition() const;
   // Draws the window's part of the canvas (centred on the latest fix when asked to).
   void DrawCanvas(QPainter& p, const QSize& client, const QPoint& scroll) const;
 
@@ -62,28 +65,12 @@ class CMapView : public CFeedView {
   void Render();
   void RectangleOutline(QPainter& p, int x, int y, int a, int b) const;
   void Plot(const NavigationSection& n, int type);
-  // The status bar's changing fields, in the order of their object names.
-  enum StatusField {
-    kTimeField,
-    kWeekField,
-    kFixField,
-    kDopField,
-    kModeField,
-    kCountField,
-    kSatellitesField,
-    kLatitudeField,
-    kLongitudeField,
-    kAltitudeField,
-    kHeadingField,
-    kSpeedField,
-    kStatusFields
-  };
+  void ShowTime(const NavigationSection& n);
   void ShowStatus(const NavigationSection& n);
   void SetField(int field, const char* text);
   void SetField(int field, const char* format, double value);
   void StoreSettings(double scale, int centerFixed, const QString& fileName);
   void ReadSettings();
-  void BuildStatusBar();
 
   double scale_ = 0.5;
   double pixelsPerMetre_ = 2.0;
@@ -96,11 +83,10 @@ class CMapView : public CFeedView {
   QImage working_;
   QPoint trail_[kTrailLength];
   int next_ = 0, last_ = 0, oldest_ = 0, count_ = 0;
-  QWidget* statusBar_ = nullptr;
-  QPushButton* clear_ = nullptr;
-  QLabel* fields_[kStatusFields] = {};
+  MapStatusWidget* statusBar_ = nullptr;
   // The texts the fields show, UTF-8.
-  std::string shown_[kStatusFields];
+  std::string shown_[MapStatusWidget::kFields];
+  bool measuredShown_ = false;
   // Mode1, the Mode2 flags and the software generation the mode text was made from.
   std::tuple<int, int, int> modeShown_{-1, -1, -1};
   MapViewport* viewport_ = nullptr;

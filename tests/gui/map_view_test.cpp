@@ -1,10 +1,15 @@
 #include "views/map_view.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
+#include <cmath>
 
 #include "feeds/feed_fixture.h"
 #include "views/geodesy.h"
@@ -37,6 +42,47 @@ MessageRecord Fix(int type, double north, double east) {
   record.navigation.z =
       static_cast<int32_t>(std::lround(kZ0 + north * ned[0][2] + east * ned[1][2]));
   return record;
+}
+
+// A measured fix straight from ECEF metres and raw velocities.
+MessageRecord EcefFix(int32_t x, int32_t y, int32_t z, int16_t vy = 0, int16_t vz = 0) {
+  MessageRecord record;
+  record.type = static_cast<MessageId>(2);
+  record.navigation.id = 2;
+  record.navigation.x = x;
+  record.navigation.y = y;
+  record.navigation.z = z;
+  record.navigation.vy = vy;
+  record.navigation.vz = vz;
+  return record;
+}
+
+// Every status-bar text that does not fit its label, and every pair of labels or
+// buttons that overlap, one line each.
+QStringList StatusBarFaults(const QWidget& bar) {
+  QStringList faults;
+  const QFontMetrics metrics(bar.font());
+  QList<QWidget*> parts;
+  for (QWidget* w : bar.findChildren<QWidget*>()) parts << w;
+  for (QWidget* w : parts) {
+    const auto* label = qobject_cast<QLabel*>(w);
+    const QString text = label ? label->text() : qobject_cast<QPushButton*>(w)->text();
+    const int width = label ? label->contentsRect().width() : w->width();
+    if (metrics.horizontalAdvance(text) > width || w->height() < metrics.height())
+      faults << QString("'%1' needs %2 x %3, has %4 x %5")
+                    .arg(text)
+                    .arg(metrics.horizontalAdvance(text))
+                    .arg(metrics.height())
+                    .arg(width)
+                    .arg(w->height());
+    if (w->geometry().right() >= bar.minimumWidth() || w->geometry().bottom() >= bar.height())
+      faults << QString("'%1' lies outside the bar").arg(text);
+  }
+  for (int i = 0; i < parts.size(); ++i)
+    for (int j = i + 1; j < parts.size(); ++j)
+      if (parts[i]->geometry().intersects(parts[j]->geometry()))
+        faults << QString("%1 overlaps %2").arg(parts[i]->objectName(), parts[j]->objectName());
+  return faults;
 }
 
 QRgb Rgb(const QColor& c) {
@@ -210,6 +256,204 @@ class MapViewTest : public QObject {
     Update(truth);
     QCOMPARE(Field("week"), QString(" 987"));
     QVERIFY(Field("speed") != "0.000");
+  }
+
+  // Values of every length a receiver can send, at several font sizes: each label of
+  // the status bar is wide enough for its text, and none covers another.
+  void statusFieldsShowTheirWholeText_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("record");
+    for (int points : {8, 11, 16}) {
+      const QByteArray size = QByteArray::number(points) + " pt";
+      QTest::newRow(size + " far west, at orbit height") << points << 0;
+      QTest::newRow(size + " west, below the ground") << points << 1;
+      QTest::newRow(size + " largest values") << points << 2;
+    }
+  }
+  void statusFieldsShowTheirWholeText() {
+    QFETCH(int, points);
+    QFETCH(int, record);
+    fixture_->core->state.RxSoftwareGeneration = 2;
+    QWidget* bar = view_->findChild<QWidget*>("statusBar");
+    QFont font = bar->font();
+    font.setPointSize(points);
+    bar->setFont(font);
+    MessageRecord r;
+    if (record == 0) {
+      // Longitude -179.99999, 19938115 m up, moving at 5792.6 m/s.
+      r = EcefFix(-(6378137 + 19938115), -5, 0, -32768, -32768);
+    } else if (record == 1) {
+      // Longitude -100.00204, 111923 m below the ellipsoid.
+      const double lon = -100.00204 / kDegreesPerRadian, radius = 6378137 - 111923;
+      r = EcefFix(static_cast<int32_t>(std::lround(radius * std::cos(lon))),
+                  static_cast<int32_t>(std::lround(radius * std::sin(lon))), 0, 9000, -9000);
+    } else {
+      r = EcefFix(-(6378137 + 19938115), -5, 0, -32768, -32768);
+      r.navigation.tow = 0xFFFFFFFF;
+      r.navigation.week = 65535;
+      r.navigation.hdop = 255;
+      r.navigation.Mode1 = 0xBE;  // LS3D, altitude forced, DGPS, doze cycle
+      r.navigation.satellitesInFix = 12;
+      for (uint8_t& sv : r.navigation.satellites) sv = 255;
+    }
+    Update(r);
+    if (record == 0) {
+      QCOMPARE(Field("longitude"), QString("-179.99999"));
+      QVERIFY(Field("altitude").size() == 8);
+      QVERIFY(Field("speed").startsWith("579"));
+    } else if (record == 1) {
+      QVERIFY(Field("longitude").startsWith("-100.002"));
+      QVERIFY(Field("altitude").startsWith("-1119"));
+    } else {
+      QCOMPARE(Field("time"), QString("42949672.95"));
+      QCOMPARE(Field("mode"), QString("LS3D(AltForced)+DGPS;DC"));
+    }
+    const QStringList faults = StatusBarFaults(*bar);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    QVERIFY(view_->DefaultFrameSize().width() > bar->minimumWidth());
+  }
+
+  void headingLabelIsWhole() {
+    QLabel* heading = nullptr;
+    for (QLabel* label : view_->findChildren<QLabel*>())
+      if (label->text() == QString::fromUtf8("Hdg: \u00b1")) heading = label;
+    QVERIFY(heading != nullptr);
+    QVERIFY(QFontMetrics(heading->font()).horizontalAdvance(heading->text()) <=
+            heading->contentsRect().width());
+    QVERIFY(!heading->geometry().intersects(view_->findChild<QLabel*>("heading")->geometry()));
+  }
+
+  // A truth record ahead of the first measured one still gives the position a time.
+  void timeIsNeverBlankBesideAPosition() {
+    MessageRecord truth = Fix(1, 0, 0);
+    truth.navigation.tow = 12345678;
+    truth.navigation.week = 2345;
+    Update(truth);
+    QVERIFY(!Field("latitude").trimmed().isEmpty());
+    QCOMPARE(Field("time"), QString(" 123456.78"));
+    QCOMPARE(Field("week"), QString("2345"));
+    truth.navigation.tow = 12345700;
+    Update(truth);
+    QCOMPARE(Field("time"), QString(" 123457.00"));
+    MessageRecord measured = Fix(2, 0, 0);
+    measured.navigation.tow = 12345800;
+    measured.navigation.week = 2345;
+    Update(measured);
+    QCOMPARE(Field("time"), QString(" 123458.00"));
+    // Once measured, the time is the measured solution's.
+    truth.navigation.tow = 1;
+    Update(truth);
+    QCOMPARE(Field("time"), QString(" 123458.00"));
+  }
+
+  // A map larger than the window, 1200 x 1200 pixels, with a cross on its origin.
+  void UseBigMap() {
+    const std::string big = fixture_->dir.Write(
+        "big.smp",
+        ("V,1\n" + OriginRecord() + "E,600,600\nL,-5,0,5,0\nL,0,-5,0,5\n").toStdString());
+    fixture_->profile.WriteText("Map View", "Filename", big);
+  }
+  // The canvas pixel in the middle of the window.
+  QPoint Middle() {
+    const QSize client = view_->canvasWidget()->size();
+    return view_->scrollPosition() + QPoint(client.width() / 2, client.height() / 2);
+  }
+  // As the program opens a view: loaded while hidden at its construction size, then
+  // given its frame size and shown.
+  void OpenLikeTheProgram() {
+    frame_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(frame_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new CMapView(*fixture_->core, frame_.get());
+    layout->addWidget(view_);
+    frame_->resize(view_->DefaultFrameSize());
+    view_->OnInitialUpdate();
+    frame_->show();
+  }
+
+  void opensCentredOnTheOrigin() {
+    UseBigMap();
+    OpenLikeTheProgram();
+    QCOMPARE(view_->canvas().w, 1200);
+    QVERIFY((Middle() - QPoint(600, 600)).manhattanLength() <= 1);
+    const QImage shown = view_->canvasWidget()->grab().toImage();
+    const QPoint at = QPoint(600, 600) - view_->scrollPosition();
+    QCOMPARE(shown.pixel(at) & 0xFFFFFF, Rgb(BlackColour()));
+  }
+
+  void firstFixIsBroughtIntoViewAndCenterReturnsToTheLast() {
+    UseBigMap();
+    OpenLikeTheProgram();
+    Update(Fix(2, 150, 150));  // canvas about (900, 300): off the opening window
+    QVERIFY((Middle() - view_->TrailPoint(0)).manhattanLength() <= 1);
+    // Later fixes leave the window where it is.
+    const QPoint scroll = view_->scrollPosition();
+    Update(Fix(2, -100, 100));
+    QCOMPARE(view_->scrollPosition(), scroll);
+    view_->findChild<QPushButton*>("center")->click();
+    QVERIFY((Middle() - view_->TrailPoint(1)).manhattanLength() <= 1);
+    // A resize keeps the middle.
+    const QPoint middle = Middle();
+    frame_->resize(frame_->size() + QSize(60, 40));
+    QVERIFY((Middle() - middle).manhattanLength() <= 1);
+    // After Clear the next fix is the first again.
+    view_->Clear();
+    Update(Fix(2, -150, -150));
+    QVERIFY((Middle() - view_->TrailPoint(0)).manhattanLength() <= 1);
+  }
+
+  void scrollingMovesTheMap_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QPoint>("direction");
+    QTest::addColumn<int>("least");  // pixels
+    QTest::newRow("arrow right") << "arrow right" << QPoint(1, 0) << 10;
+    QTest::newRow("arrow up") << "arrow up" << QPoint(0, -1) << 10;
+    QTest::newRow("page right") << "page right" << QPoint(1, 0) << 100;
+    QTest::newRow("page down") << "page down" << QPoint(0, 1) << 100;
+    QTest::newRow("wheel down") << "wheel down" << QPoint(0, 1) << 30;
+    QTest::newRow("wheel up") << "wheel up" << QPoint(0, -1) << 30;
+    QTest::newRow("wheel sideways") << "wheel right" << QPoint(1, 0) << 30;
+  }
+  void scrollingMovesTheMap() {
+    QFETCH(QString, action);
+    QFETCH(QPoint, direction);
+    QFETCH(int, least);
+    UseBigMap();
+    OpenLikeTheProgram();
+    auto* area = qobject_cast<QAbstractScrollArea*>(view_->canvasWidget()->parentWidget());
+    QVERIFY(area != nullptr);
+    const QPoint before = view_->scrollPosition();
+    auto wheel = [&](QPoint angle) {
+      const QPointF at(20, 20);
+      QWheelEvent event(at, view_->canvasWidget()->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view_->canvasWidget(), &event);
+    };
+    if (action == "arrow right")
+      area->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else if (action == "arrow up")
+      area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (action == "page right")
+      area->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    else if (action == "page down")
+      area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    else if (action == "wheel down")
+      wheel(QPoint(0, -120));
+    else if (action == "wheel up")
+      wheel(QPoint(0, 120));
+    else
+      wheel(QPoint(-120, 0));
+    const QPoint moved = view_->scrollPosition() - before;
+    const int along = moved.x() * direction.x() + moved.y() * direction.y();
+    const int across = moved.x() * direction.y() - moved.y() * direction.x();
+    QVERIFY2(along >= least && across == 0,
+             qPrintable(QString("moved %1, %2").arg(moved.x()).arg(moved.y())));
+    // The window shows the canvas from the new position.
+    const QImage shown =
+        view_->canvasWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        view_->workingCanvas().copy(QRect(view_->scrollPosition(), view_->canvasWidget()->size()));
+    QCOMPARE(shown, expected);
   }
 
   void softwareVersionInTheTitle() {

@@ -79,6 +79,36 @@ TEST(MapFileTest, PlottedPointsStayOnTheCanvas) {
   EXPECT_EQ(py, 80);
 }
 
+// Longitude differences are taken the short way round the earth. The expected columns
+// are worked by hand: on the equator a degree of longitude is 111199.233 m, so at
+// 2 pixels per metre 0.001 degrees is 222.398 pixels and 0.0005 degrees 111.199.
+TEST(MapFileTest, LongitudeWrapsAcrossTheDateLine) {
+  struct Case {
+    const char* name;
+    double originLongitude, longitude;
+    int px;
+  };
+  const Case cases[] = {
+      {"east across +180", 179.9995, -179.9995, 500 + 222},
+      {"west across -180", -179.9995, 179.9995, 500 - 222},
+      {"origin on -180, fix on +180", -180.0, 180.0, 500},
+      {"origin on +180, fix just west", 180.0, 179.9995, 500 - 111},
+      {"origin written past 180", 359.9995, 0.0005, 500 + 222},
+      {"no wrap near Greenwich", -0.0005, 0.0005, 500 + 222},
+      {"no wrap west of Greenwich", 0.0005, -0.0005, 500 - 222},
+  };
+  MapCanvasGeometry g;
+  g.s = 2.0;
+  g.w = g.h = 1000;
+  g.cx = g.cy = 500;
+  for (const Case& c : cases) {
+    int px = -1, py = -1;
+    g.PlotPoint(0, c.longitude, 0, c.originLongitude, &px, &py);
+    EXPECT_EQ(px, c.px) << c.name;
+    EXPECT_EQ(py, 500) << c.name;
+  }
+}
+
 TEST(MapFileTest, NumericLinesUntilAVersionIsSet) {
   const MapFile map = Read("37.5,-122.1\n100,100\n-10,0,10,0\nV,1\n0,-10,0,10\n");
   EXPECT_TRUE(map.hasOrigin);
