@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "views/dialog_units.h"
+#include "views/named_font.h"
 #include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
@@ -34,7 +35,7 @@ const char* const kSourceError = "Error                             ";
 
 CDgpsStatusView::CDgpsStatusView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
   (void)registered;
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(NamedFont("MS Sans Serif", 8));
   const DialogUnits units(*this);
   AddLabel("PRN:", 5, 5, 19, 8);
   AddLabel("Correction:", 31, 5, 37, 8);
@@ -67,7 +68,6 @@ CDgpsStatusView::CDgpsStatusView(ProgramCore& core, QWidget* parent) : CFeedView
 void CDgpsStatusView::AddLabel(const char* text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, this);
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
-  label->setFont(FontFittingWidth(label->font(), label->text(), label->width()));
 }
 
 void CDgpsStatusView::AddEdit(Field field, const QString& name, int x, int y, int w, int h) {

@@ -6,6 +6,7 @@
 #include "feeds/program_core.h"
 #include "protocol/mode_text.h"
 #include "views/dialog_units.h"
+#include "views/named_font.h"
 #include "views/geodesy.h"
 #include "views/value_box_widget.h"
 #include "views/view_registry.h"
@@ -28,7 +29,7 @@ constexpr const char* kTemplateSatellites = "24 23 22 21 20 19 18 17 16 15 14 13
 
 CNavigationView::CNavigationView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
   (void)registered;
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(NamedFont("MS Sans Serif", 8));
   AddLabel("X", 70, 0, 8, 8);
   AddLabel("Y", 119, 0, 8, 8);
   AddLabel("Z", 167, 0, 8, 8);
@@ -67,7 +68,6 @@ void CNavigationView::AddLabel(const char* text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, this);
   label->setWordWrap(false);
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
-  label->setFont(FontFittingWidth(label->font(), label->text(), label->width()));
 }
 
 ValueBoxWidget* CNavigationView::AddEdit(const char* name, int x, int y, int w, int h, bool right) {
