@@ -13,8 +13,8 @@ class DialogUnits {
  public:
   explicit DialogUnits(const QWidget& form) : DialogUnits(QFontMetrics(form.font())) {}
   explicit DialogUnits(const QFontMetrics& metrics) {
-    const int letters =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     // The average rounded to whole pixels, as the base units are.
     baseX_ = (letters / 26 + 1) / 2;
     baseY_ = metrics.height();

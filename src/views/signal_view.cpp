@@ -97,7 +97,8 @@ class SignalTextStamps {
     const int left = x;
     for (size_t i = 0; i < visible && x < limit; ++i) {
       const QImage& stamp = Stamp(static_cast<unsigned char>(text[i]), colour);
-      CopyPixels(image, QPoint(x, y), stamp, QRect(0, 0, std::min(stamp.width(), limit - x), height_));
+      CopyPixels(image, QPoint(x, y), stamp,
+                 QRect(0, 0, std::min(stamp.width(), limit - x), height_));
       x += stamp.width();
     }
     const int right = std::min(x + static_cast<int>(length - visible) * Advance(' '), limit);

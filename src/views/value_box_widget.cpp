@@ -30,7 +30,8 @@ void ValueBoxWidget::paintEvent(QPaintEvent* event) {
   const QRect area = TextArea();
   painter.setClipRect(area);
   // The formats pad with blanks, which show nothing; only the characters must fit.
-  const QString shown = Fits() ? shown_ : fontMetrics().elidedText(shown_, Qt::ElideRight, area.width());
+  const QString shown =
+      Fits() ? shown_ : fontMetrics().elidedText(shown_, Qt::ElideRight, area.width());
   painter.drawText(area, static_cast<int>(alignment_ | Qt::AlignVCenter), shown);
 }
 

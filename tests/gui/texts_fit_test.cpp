@@ -127,8 +127,8 @@ void CheckComboBox(QStringList& misfits, const QComboBox& combo) {
   option.editable = combo.isEditable();
   option.currentText = combo.currentText();
   option.frame = combo.hasFrame();
-  const QRect area =
-      combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  const QRect area = combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                   QStyle::SC_ComboBoxEditField, &combo);
   Check(misfits, combo, combo.currentText(), LineSize(combo, combo.currentText()), area);
 }
 
@@ -168,8 +168,9 @@ QStringList TextsInAnotherFont(QWidget& form) {
   QStringList others;
   for (QWidget* w : form.findChildren<QWidget*>())
     if (w->font() != form.font())
-      others << QString("%1 \"%2\": %3").arg(w->metaObject()->className(), w->objectName(),
-                                            w->font().toString());
+      others << QString("%1 \"%2\" '%3': %4")
+                    .arg(w->metaObject()->className(), w->objectName(),
+                         w->property("text").toString(), w->font().toString());
   return others;
 }
 
@@ -217,32 +218,26 @@ class TextsFitTest : public QObject {
     add("DGPS mode", [](FeedFixture&) { return std::make_unique<CDgpsModeDlg>(); });
     add("DGPS source", [](FeedFixture&) { return std::make_unique<CDgpsSourceDlg>(); });
     add("DOP mask", [](FeedFixture&) { return std::make_unique<CDopMaskDlg>(); });
-    add("DozeCycle, generation 1", [](FeedFixture&) {
-      return std::make_unique<CDozeCycleDlg>(1, false);
-    });
-    add("DozeCycle, generation 2", [](FeedFixture&) {
-      return std::make_unique<CDozeCycleDlg>(2, true);
-    });
+    add("DozeCycle, generation 1",
+        [](FeedFixture&) { return std::make_unique<CDozeCycleDlg>(1, false); });
+    add("DozeCycle, generation 2",
+        [](FeedFixture&) { return std::make_unique<CDozeCycleDlg>(2, true); });
     add("Elevation mask", [](FeedFixture&) { return std::make_unique<CElevationMaskDlg>(); });
     add("Log exists", [](FeedFixture&) { return std::make_unique<CLogExistsDialog>(); });
     add("Log settings", [](FeedFixture& f) {
       return std::make_unique<CLogSettingsDialog>(f.profile, f.services, true);
     });
     add("Message rate", [](FeedFixture&) { return std::make_unique<CMessageRateDlg>(); });
-    add("Navigation mode", [](FeedFixture& f) {
-      return std::make_unique<CNavModeDlg>(f.core->state);
-    });
-    add("NMEA, generation 1", [](FeedFixture&) {
-      return std::make_unique<CNmeaSelectDlg>(1, false);
-    });
-    add("NMEA, generation 2", [](FeedFixture&) {
-      return std::make_unique<CNmeaSelectDlg>(2, true);
-    });
+    add("Navigation mode",
+        [](FeedFixture& f) { return std::make_unique<CNavModeDlg>(f.core->state); });
+    add("NMEA, generation 1",
+        [](FeedFixture&) { return std::make_unique<CNmeaSelectDlg>(1, false); });
+    add("NMEA, generation 2",
+        [](FeedFixture&) { return std::make_unique<CNmeaSelectDlg>(2, true); });
     add("Operating mode", [](FeedFixture&) { return std::make_unique<COperatingModeDlg>(); });
     add("Power mask", [](FeedFixture&) { return std::make_unique<CPowerMaskDlg>(); });
-    add("Preferences", [](FeedFixture& f) {
-      return std::make_unique<CPreferencesDialog>(f.profile, f.services);
-    });
+    add("Preferences",
+        [](FeedFixture& f) { return std::make_unique<CPreferencesDialog>(f.profile, f.services); });
     add("Receiver initialization", [](FeedFixture& f) {
       return std::make_unique<CReceiverInitDlg>(f.profile, f.core->state, true);
     });
@@ -252,15 +247,12 @@ class TextsFitTest : public QObject {
       });
     }
     add("Static navigation", [](FeedFixture&) { return std::make_unique<CStaticNavDlg>(); });
-    add("Target software", [](FeedFixture& f) {
-      return std::make_unique<CTargetSoftwareDialog>(f.core->state);
-    });
-    add("UART configuration", [](FeedFixture& f) {
-      return std::make_unique<CUartConfigDlg>(f.core->state);
-    });
-    add("Error severity", [](FeedFixture&) {
-      return std::make_unique<ErrorSeverityDialog>(true, true, true);
-    });
+    add("Target software",
+        [](FeedFixture& f) { return std::make_unique<CTargetSoftwareDialog>(f.core->state); });
+    add("UART configuration",
+        [](FeedFixture& f) { return std::make_unique<CUartConfigDlg>(f.core->state); });
+    add("Error severity",
+        [](FeedFixture&) { return std::make_unique<ErrorSeverityDialog>(true, true, true); });
     add("Map preferences", [](FeedFixture& f) {
       return std::make_unique<CMapPreferencesDialog>(f.services, 0.5, 1, "ring30.smp");
     });
@@ -295,7 +287,8 @@ class TextsFitTest : public QObject {
     QTest::addColumn<int>("generation");
     QTest::newRow("before any message") << MessageRecord() << 1;
     QTest::newRow("west of the date line, 12 satellites")
-        << NavigationRecord(-6378137, -1, 0, 0x84, 0x06, {32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21})
+        << NavigationRecord(-6378137, -1, 0, 0x84, 0x06,
+                            {32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21})
         << 1;
     QTest::newRow("south pole, altitude filter")
         << NavigationRecord(1, -1, -6356752, 0x36 | 0x80 | 0x08, 0x02, {1, 2, 3}) << 2;
