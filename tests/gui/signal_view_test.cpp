@@ -30,7 +30,17 @@ MessageRecord Navigation(std::initializer_list<int> used, int mode1 = 0) {
   return record;
 }
 
+// One update of a channel: a tracker record, then a navigation record that lists the
+// satellite as used or not.
+struct ChannelStep {
+  int satellite, state, azimuth, elevation, average;
+  bool used;
+};
+using ChannelSteps = QList<ChannelStep>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(ChannelSteps)
 
 class SignalViewTest : public QObject {
   Q_OBJECT
@@ -138,6 +148,77 @@ class SignalViewTest : public QObject {
     QCOMPARE(view_->ColumnText(1, 4), QString("05 "));
     // The texts are painted in the channel's colour.
     QVERIFY(StripHas(Grab(), 0, Rgb(GreenColour())));
+  }
+
+  // Whatever changed before, a row reads exactly as its five texts drawn once on a fresh
+  // view: trailing blanks of one column reach into the next, and texts of different
+  // lengths and colours follow one another.
+  void rowsReadAsFreshlyDrawn_data() {
+    QTest::addColumn<ChannelSteps>("steps");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("height");
+    const struct {
+      const char* name;
+      ChannelSteps steps;
+    } cases[] = {
+        {"azimuth changes, elevation stays",
+         {{7, 0xBF, 40, 124, 43, true}, {7, 0xBF, 207, 124, 43, true}}},
+        {"elevation changes, C/No stays",
+         {{7, 0xBF, 40, 124, 43, true}, {7, 0xBF, 40, 20, 43, true}}},
+        {"state changes, azimuth stays",
+         {{7, 0x1BF, 207, 124, 43, true}, {7, 0x0F, 207, 124, 43, true}}},
+        {"every column shorter", {{122, 0x1BF, 239, 179, 43, true}, {2, 0x0F, 0, 4, 5, false}}},
+        {"hex letters and digits of other widths",
+         {{7, 0xBF, 40, 124, 43, true},
+          {7, 0x11, 40, 124, 43, true},
+          {7, 0xFF, 40, 124, 43, true}}},
+        {"colour alone changes", {{7, 0xBF, 40, 124, 43, true}, {7, 0xBF, 40, 124, 43, false}}},
+        {"blanked and back",
+         {{7, 0xBF, 40, 124, 43, true}, {0, 0, 0, 0, 0, false}, {9, 0xBF, 41, 125, 44, true}}},
+        {"a long run",
+         {{26, 0xBF, 207, 124, 41, true},
+          {26, 0xBF, 206, 124, 41, true},
+          {26, 0xBF, 206, 123, 40, true},
+          {26, 0x3F, 6, 123, 40, false},
+          {126, 0x1BF, 6, 10, 40, false},
+          {26, 0xBF, 206, 124, 41, true}}},
+    };
+    for (const auto& c : cases) {
+      QTest::addRow("%s, view's font", c.name) << c.steps << 0 << 330;
+      QTest::addRow("%s, 16 pixels", c.name) << c.steps << 16 << 330;
+      QTest::addRow("%s, rows overlapping", c.name) << c.steps << 16 << 200;
+    }
+  }
+  void rowsReadAsFreshlyDrawn() {
+    QFETCH(ChannelSteps, steps);
+    QFETCH(int, pixelSize);
+    QFETCH(int, height);
+    auto make = [&] {
+      Make(300, height);
+      if (pixelSize > 0) {
+        QFont font = view_->font();
+        font.setPixelSize(pixelSize);
+        view_->setFont(font);
+      }
+    };
+    // Strips 0 and 2 keep one satellite, strip 1 goes through the steps.
+    auto apply = [&](const ChannelStep& step) {
+      MessageRecord t = Tracker();
+      SetChannel(t, 0, 3, 40, 40);
+      SetChannel(t, 2, 30, 40, 40);
+      SetChannel(t, 1, step.satellite, 40, step.average, step.state);
+      t.tracker.channels[1].azimuth = static_cast<uint8_t>(step.azimuth);
+      t.tracker.channels[1].elevation = static_cast<uint8_t>(step.elevation);
+      Update(t);
+      Update(step.used ? Navigation({3, step.satellite}) : Navigation({3}));
+    };
+    make();
+    for (const ChannelStep& step : steps) apply(step);
+    const QRect texts(0, view_->StripTop(0), CSignalView::kGraphLeft, height - view_->StripTop(0));
+    const QImage stepped = Grab().copy(texts);
+    make();
+    apply(steps.back());
+    QCOMPARE(stepped, Grab().copy(texts));
   }
 
   void sampleOfFiftyReachesTheTopRow() {
