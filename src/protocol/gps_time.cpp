@@ -79,9 +79,8 @@ int64_t PosixSecondsFromUtc(const std::tm& utc) {
   // Months outside 0..11 carry into the year, as mktime would.
   const int64_t y = year + FloorDiv(monthIndex, 12);
   const int month = static_cast<int>(monthIndex - FloorDiv(monthIndex, 12) * 12) + 1;
-  return DaysFromCivil(y, month, 1) * kSecondsPerDay +
-         (int64_t{utc.tm_mday} - 1) * kSecondsPerDay + int64_t{utc.tm_hour} * 3600 +
-         int64_t{utc.tm_min} * 60 + utc.tm_sec;
+  return DaysFromCivil(y, month, 1) * kSecondsPerDay + (int64_t{utc.tm_mday} - 1) * kSecondsPerDay +
+         int64_t{utc.tm_hour} * 3600 + int64_t{utc.tm_min} * 60 + utc.tm_sec;
 }
 
 int64_t GpsSecondsFromPosix(int64_t utcPosixSeconds) {
@@ -111,8 +110,7 @@ GpsWeekTime GpsTimeFromUtc(const std::tm& utc) {
 }
 
 std::tm UtcFromGpsTime(const GpsWeekTime& gps) {
-  const int64_t posix =
-      PosixSecondsFromGps(int64_t{gps.week} * kGpsSecondsPerWeek + gps.tow / 100);
+  const int64_t posix = PosixSecondsFromGps(int64_t{gps.week} * kGpsSecondsPerWeek + gps.tow / 100);
   const int64_t days = FloorDiv(posix, kSecondsPerDay);
   const int64_t rest = posix - days * kSecondsPerDay;
   std::tm out{};

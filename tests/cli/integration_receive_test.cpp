@@ -236,8 +236,8 @@ TEST(IntegrationReceive, EveryIntactFrameArrivesThroughLineFaults) {
     for (const Delivery& d : rig.deliveries) n += d.text ? 0 : 1;
     return n;
   };
-  ASSERT_TRUE(rig.PumpUntil([&] { return received() >= 120; }, 90000))
-      << received() << " frames\n" << rig.SimNotes();
+  ASSERT_TRUE(rig.PumpUntil([&] { return received() >= 120; }, 90000)) << received() << " frames\n"
+                                                                       << rig.SimNotes();
 
   std::map<std::string, long> sent = rig.StopSim(counts);
   ASSERT_TRUE(sent.count("frames")) << rig.SimNotes();

@@ -309,13 +309,15 @@ class SignalViewTest : public QObject {
     SetChannel(t, 1, 7, 50, 40);
     MessageRecord n = Navigation({5});
     n.navigation.week = 1200;
-    fixture_->UseFile(fixture_->dir.Write("measured.csv", CsvMessageLine(EncodeTracker(t.tracker)) +
-                                                              CsvMessageLine(EncodeNavigation(n.navigation))),
-                      "CSV");
+    fixture_->UseFile(
+        fixture_->dir.Write("measured.csv", CsvMessageLine(EncodeTracker(t.tracker)) +
+                                                CsvMessageLine(EncodeNavigation(n.navigation))),
+        "CSV");
     // A truth tracker (id 3, week 1200, no channels) and a truth position, both at 0 s.
     fixture_->profile.WriteInt("Data Sources", "UseTrue", 1);
-    fixture_->profile.WriteText("Data Sources", "TrueFileName",
-                                fixture_->dir.Write("truth.pos", "a,3,4,B0,0,0,0,0\n0,1,2,3,0,0,0\n"));
+    fixture_->profile.WriteText(
+        "Data Sources", "TrueFileName",
+        fixture_->dir.Write("truth.pos", "a,3,4,B0,0,0,0,0\n0,1,2,3,0,0,0\n"));
     fixture_->profile.WriteText("Data Sources", "TrueWeekNo", "1200");
     fixture_->profile.WriteText("Data Sources", "TrueTOW", "0");
     Make(300);

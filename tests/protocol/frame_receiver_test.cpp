@@ -213,33 +213,46 @@ Bytes LongFrameCut(size_t keep) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, FrameReceiverDamaged,
     ::testing::Values(
-        DamagedCase{"CutInPayload", Cat({Cut(kFrameB, 6), kFrameA, kFrameB}), "FF",
+        DamagedCase{"CutInPayload",
+                    Cat({Cut(kFrameB, 6), kFrameA, kFrameB}),
+                    "FF",
                     {{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
-        DamagedCase{"CutAfterLength", Cat({Cut(kFrameA, 4), kFrameA}), "F",
-                    {{0x02, 0x10, 0x20, 0x30}}},
-        DamagedCase{"CutBeforeEndBytes", Cat({Cut(kFrameA, kFrameA.size() - 2), kFrameB}), "F",
+        DamagedCase{
+            "CutAfterLength", Cat({Cut(kFrameA, 4), kFrameA}), "F", {{0x02, 0x10, 0x20, 0x30}}},
+        DamagedCase{"CutBeforeEndBytes",
+                    Cat({Cut(kFrameA, kFrameA.size() - 2), kFrameB}),
+                    "F",
                     {{0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
-        DamagedCase{"CutBeforeLastByte", Cat({Cut(kFrameA, kFrameA.size() - 1), kFrameB}), "F",
+        DamagedCase{"CutBeforeLastByte",
+                    Cat({Cut(kFrameA, kFrameA.size() - 1), kFrameB}),
+                    "F",
                     {{0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
-        DamagedCase{"LongCutSwallowsFramesAndALine",
-                    Cat({LongFrameCut(30), kFrameA, Text("$GPGLL,1\r\n"), kFrameB, kFrameA}),
-                    "FLFF",
-                    {{0x02, 0x10, 0x20, 0x30},
-                     {0x04, 0xA0, 0xA2, 0xB0, 0xB3},
-                     {0x02, 0x10, 0x20, 0x30}}},
-        DamagedCase{"TwoCutsInARow", Cat({LongFrameCut(9), Cut(kFrameB, 7), kFrameA}), "F",
+        DamagedCase{
+            "LongCutSwallowsFramesAndALine",
+            Cat({LongFrameCut(30), kFrameA, Text("$GPGLL,1\r\n"), kFrameB, kFrameA}),
+            "FLFF",
+            {{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}, {0x02, 0x10, 0x20, 0x30}}},
+        DamagedCase{"TwoCutsInARow",
+                    Cat({LongFrameCut(9), Cut(kFrameB, 7), kFrameA}),
+                    "F",
                     {{0x02, 0x10, 0x20, 0x30}}},
-        DamagedCase{"BadChecksumThenFrame", Cat({WithBadChecksum(kFrameB), kFrameA}), "CF",
+        DamagedCase{"BadChecksumThenFrame",
+                    Cat({WithBadChecksum(kFrameB), kFrameA}),
+                    "CF",
                     {{0x02, 0x10, 0x20, 0x30}}},
-        DamagedCase{"NoiseBetweenFrames", Cat({kNoise, kFrameA, kNoise, kFrameB, kNoise}), "FF",
+        DamagedCase{"NoiseBetweenFrames",
+                    Cat({kNoise, kFrameA, kNoise, kFrameB, kNoise}),
+                    "FF",
                     {{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
-        DamagedCase{"CutThenNoiseThenFrame", Cat({Cut(kFrameB, 5), kNoise, kFrameA}), "F",
+        DamagedCase{"CutThenNoiseThenFrame",
+                    Cat({Cut(kFrameB, 5), kNoise, kFrameA}),
+                    "F",
                     {{0x02, 0x10, 0x20, 0x30}}},
         // The cut frame's checksum and end bytes fall exactly on the next frame's tail.
         DamagedCase{"CutEndsOnTheNextFramesEndBytes",
-                    Cat({Cut(FrameBytes(Bytes(kFrameA.size(), 0x55)), 4), Bytes(4, 0x55),
-                         kFrameA}),
-                    "CF", {{0x02, 0x10, 0x20, 0x30}}}),
+                    Cat({Cut(FrameBytes(Bytes(kFrameA.size(), 0x55)), 4), Bytes(4, 0x55), kFrameA}),
+                    "CF",
+                    {{0x02, 0x10, 0x20, 0x30}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every cut point of a frame, followed by two intact frames.
@@ -248,11 +261,11 @@ TEST(FrameReceiverCuts, AFrameCutAnywhereLosesOnlyItself) {
   for (size_t keep = 1; keep < victim.size(); ++keep) {
     FrameReceiver receiver;
     RecordingSink sink;
-    const Bytes stream = Cat({Cut(victim, keep), kFrameA, kFrameB,
-                              Bytes(FrameReceiver::kMaxFrameLength + 8, 0x11)});
+    const Bytes stream =
+        Cat({Cut(victim, keep), kFrameA, kFrameB, Bytes(FrameReceiver::kMaxFrameLength + 8, 0x11)});
     receiver.Receive(stream.data(), stream.size(), sink);
-    EXPECT_EQ(sink.frames, (std::vector<Bytes>{{0x02, 0x10, 0x20, 0x30},
-                                               {0x04, 0xA0, 0xA2, 0xB0, 0xB3}}))
+    EXPECT_EQ(sink.frames,
+              (std::vector<Bytes>{{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}}))
         << "cut after " << keep << " bytes";
   }
 }

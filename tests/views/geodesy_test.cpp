@@ -88,16 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Geodesy, RoundTripTest,
 // geostationary orbit, over the whole range of latitudes, poles and equator included.
 TEST(EcefToGeodeticTest, RightAtAnyHeightAndLatitude) {
   const double heights[] = {-500, 0, 1704, 10e3, 400e3, 3000e3, 20200e3, 35786e3, 384400e3};
-  const double latitudes[] = {-90, -89.9999, -75, -45, -30, -0.001, 0, 0.001,
-                              15,  37.35706, 52.5, 60, 80, 89, 89.9999, 90};
+  const double latitudes[] = {-90, -89.9999, -75,  -45, -30, -0.001, 0,       0.001,
+                              15,  37.35706, 52.5, 60,  80,  89,     89.9999, 90};
   const double longitudes[] = {-179.5, -122.125, 0, 45, 180};
   for (double height : heights) {
     for (double lat : latitudes) {
       for (double lon : longitudes) {
         const Ecef e = FromGeodetic(lat, lon, height);
         const GeodeticPosition p = EcefToGeodetic(e.x, e.y, e.z);
-        const std::string where = Shown("height %.0f", height) + Shown(" lat %.4f", lat) +
-                                  Shown(" lon %.3f", lon);
+        const std::string where =
+            Shown("height %.0f", height) + Shown(" lat %.4f", lat) + Shown(" lon %.3f", lon);
         // 1e-9 degrees is 0.1 mm on the ground.
         EXPECT_NEAR(p.latitude * kDegreesPerRadian, lat, 1e-9) << where;
         if (std::fabs(lat) < 90) {
