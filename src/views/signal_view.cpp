@@ -170,9 +170,9 @@ void CSignalView::ReadGraphStyle() {
 }
 
 void CSignalView::OnInitialUpdate() {
-  DataSourceSettings settings;
-  settings.LoadDataSources(core_.context.profile, false);
-  valueMode_ = settings.DataSource == 1 && settings.UseTrue ? 1 : 2;
+  // The samples are the receiver's C/No whatever else feeds the document: truth pairing
+  // adds reference positions, not signal powers, so it keeps the C/No scale.
+  valueMode_ = 2;
   trackerPending_ = 0;
   setWindowTitle(kTitle);
   if (parentWidget()) parentWidget()->setWindowTitle(kTitle);
@@ -182,9 +182,12 @@ void CSignalView::OnUpdate(int hint, const MessageRecord* record) {
   switch (hint) {
     case kHintNewRecord:
       if (!record) return;
+      // A reference navigation record (type 1, simulator truth) has no fix list of the
+      // receiver's: it must not colour the channels nor use up the tracker section that
+      // waits for the measured fix after it.
       if (record->type == 3 || record->type == 4 || record->type == 23) {
         OnTracker(record->tracker);
-      } else if (record->type == 1 || record->type == 2) {
+      } else if (record->type == 2) {
         OnNavigation(record->navigation);
       }
       break;

@@ -4,7 +4,9 @@
 #include <QtTest>
 
 #include "channel_records.h"
+#include "document/feed_doc.h"
 #include "feeds/feed_fixture.h"
+#include "protocol/receiver_message_encoder.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
@@ -19,6 +21,18 @@ void SetChannel(MessageRecord& record, int slot, int satellite, int cno, int ave
   c.state = static_cast<uint16_t>(state);
   for (uint8_t& sample : c.cno) sample = static_cast<uint8_t>(cno);
   c.AverageCNo = static_cast<uint8_t>(average);
+}
+
+// A replay file's message line: the count (fields + 2), then the payload bytes in hex.
+std::string CsvMessageLine(const std::vector<uint8_t>& payload) {
+  char field[8];
+  std::snprintf(field, sizeof field, "%zx", payload.size() + 3);
+  std::string line = field;
+  for (uint8_t b : payload) {
+    std::snprintf(field, sizeof field, ",%x", b);
+    line += field;
+  }
+  return line + "\n";
 }
 
 MessageRecord Navigation(std::initializer_list<int> used, int mode1 = 0) {
@@ -348,19 +362,66 @@ class SignalViewTest : public QObject {
     QCOMPARE(Grab(), before);
   }
 
-  void powerModeWithTruthData() {
+  // With truth pairing on, the document hands each truth navigation record (type 1,
+  // without the receiver's fix list) to the views just before the measured one.
+  void truthPairingKeepsTheCNoScaleAndTheUsedColours() {
     fixture_->profile.WriteInt("Data Sources", "DataSource", 1);
     fixture_->profile.WriteInt("Data Sources", "UseTrue", 1);
     Make(300);
-    QCOMPARE(view_->valueMode(), 1);
+    QCOMPARE(view_->valueMode(), 2);
     MessageRecord t = Tracker();
-    SetChannel(t, 0, 5, 95, 95);  // 95 - 255 = -160, the top of the power scale
+    SetChannel(t, 0, 5, 50, 50);  // 50 is the top of the C/No scale
+    SetChannel(t, 1, 7, 50, 40);  // tracked, not in the fix
     Update(t);
+    MessageRecord truth = Navigation({});
+    truth.type = 1;
+    truth.navigation.id = 1;
+    Update(truth);
     Update(Navigation({5}));
     QCOMPARE(Pixel(BarX(), view_->StripTop(0) + 1), Rgb(GreenColour()));
-    fixture_->profile.WriteInt("Data Sources", "UseTrue", 0);
+    QCOMPARE(Pixel(BarX(), view_->StripTop(1) + 1), Rgb(BlueColour()));
+  }
+
+  // The same through the document: a measured replay paired with a truth file.
+  void truthPairingThroughTheDocumentKeepsTheUsedColours() {
+    MessageRecord t = Tracker();
+    t.tracker.week = 1200;
+    SetChannel(t, 0, 5, 50, 50);
+    SetChannel(t, 1, 7, 50, 40);
+    MessageRecord n = Navigation({5});
+    n.navigation.week = 1200;
+    fixture_->UseFile(
+        fixture_->dir.Write("measured.csv", CsvMessageLine(EncodeTracker(t.tracker)) +
+                                                CsvMessageLine(EncodeNavigation(n.navigation))),
+        "CSV");
+    // A truth tracker (id 3, week 1200, no channels) and a truth position, both at 0 s.
+    fixture_->profile.WriteInt("Data Sources", "UseTrue", 1);
+    fixture_->profile.WriteText(
+        "Data Sources", "TrueFileName",
+        fixture_->dir.Write("truth.pos", "a,3,4,B0,0,0,0,0\n0,1,2,3,0,0,0\n"));
+    fixture_->profile.WriteText("Data Sources", "TrueWeekNo", "1200");
+    fixture_->profile.WriteText("Data Sources", "TrueTOW", "0");
     Make(300);
+
+    struct Forward : ViewUpdater {
+      CSignalView* view = nullptr;
+      std::vector<int> types;
+      void UpdateAllViews(int hint, const MessageRecord* record) override {
+        if (record) types.push_back(record->type);
+        view->OnUpdate(hint, record);
+      }
+    } views;
+    views.view = view_.get();
+    CFeedDoc doc(fixture_->core->context, views);
+    fixture_->services.onNotify = [&](int code, const MessageRecord* r) { doc.OnNotify(code, r); };
+    QCOMPARE(doc.OpenDataSource(), 1);
+    for (int tick = 0; tick < 10 && views.types.size() < 4; ++tick)
+      fixture_->timers.FireKind(kTimerPacing);
+    fixture_->services.onNotify = nullptr;
+    QCOMPARE(views.types, (std::vector<int>{3, 4, 1, 2}));
     QCOMPARE(view_->valueMode(), 2);
+    QCOMPARE(Pixel(BarX(), view_->StripTop(0) + 1), Rgb(GreenColour()));
+    QCOMPARE(Pixel(BarX(), view_->StripTop(1) + 1), Rgb(BlueColour()));
   }
 
   void lineStyleAfterPreferences() {
