@@ -1,0 +1,23 @@
+// UTC calendar time of a GPS week and time of week.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct UtcTime {
+  int year, month, day;  // month and day from 1
+  int hour, minute;
+  int second;      // 60 during an inserted leap second
+  int hundredths;  // 0..99
+};
+
+// Days from the GPS epoch (1980-01-06) to the given date of the proleptic Gregorian
+// calendar; negative before the epoch.
+int64_t DaysSinceGpsEpoch(int year, int month, int day);
+
+// `week` counts full weeks since the GPS epoch (no roll-over), `towHundredths` the
+// hundredths of a second into the week; values past the end of a week carry over.
+UtcTime UtcFromGpsTime(uint16_t week, uint32_t towHundredths);
+
+// "2007-01-14T12:30:05.25Z", always with two decimals.
+std::string Iso8601Text(const UtcTime& time);
