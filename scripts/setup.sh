@@ -3,7 +3,7 @@
 # targets need. Safe to run again.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord)
+          clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord gpsbabel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
