@@ -32,3 +32,5 @@ class FdWatched {
 // services the ready ones. Returns how many were ready; 0 on time-out or a signal, -1
 // with errno on failure.
 int PollOnce(FdWatched& watched, int timeoutMs);
+// The same over several objects in one wait (a command-line tool's whole loop).
+int PollOnce(const std::vector<FdWatched*>& watched, int timeoutMs);

@@ -1,106 +1,35 @@
 #include "platform/nmea_tcp_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 #include "protocol/nmea_output.h"
 #include "protocol/nmea_sentences.h"
+#include "tcp_test_client.h"
 
 namespace {
-
-// Generous: rounds end as soon as the condition holds.
-constexpr int kRounds = 400;
-constexpr int kRoundMs = 50;
-
-bool PumpUntil(NmeaTcpServer& server, const std::function<bool()>& done) {
-  for (int round = 0; round < kRounds && !done(); ++round) PollOnce(server, kRoundMs);
-  return done();
-}
-
-class TestClient {
- public:
-  // A small receive buffer keeps the kernel from holding much for a client that
-  // does not read.
-  explicit TestClient(uint16_t port, int receiveBuffer = 0) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receiveBuffer > 0) {
-      setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~TestClient() { Close(); }
-  TestClient(const TestClient&) = delete;
-  TestClient& operator=(const TestClient&) = delete;
-
-  bool connected() const { return connected_; }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  // Reads what has arrived, waiting at most `waitMs` for the first byte. False once
-  // the server has closed the connection.
-  bool Read(int waitMs) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, waitMs) <= 0) return true;
-    char buffer[65536];
-    while (true) {
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        received += std::string(buffer, static_cast<size_t>(n));
-        continue;
-      }
-      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-  }
-  // Reads while the server is pumped, until `bytes` have come or the server closes.
-  bool ReadUntil(NmeaTcpServer& server, size_t bytes) {
-    for (int round = 0; round < kRounds && received.size() < bytes; ++round) {
-      PollOnce(server, 0);
-      if (!Read(kRoundMs)) break;
-    }
-    return received.size() >= bytes;
-  }
-  bool ClosedByServer(NmeaTcpServer& server) {
-    for (int round = 0; round < kRounds; ++round) {
-      PollOnce(server, 0);
-      if (!Read(kRoundMs)) return true;
-    }
-    return false;
-  }
-
-  std::string received;
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
 
 std::string Sentence(int n) {
   return NmeaLine("GPTXT,01,01,02,sentence " + std::to_string(n));
 }
 
-// Every line a whole sentence with a good checksum, numbered in rising order.
+// Every line a whole sentence with a good checksum, in the order they were sent.
 void ExpectWholeSentences(const std::string& stream, size_t* count) {
   size_t from = 0;
+  long previous = -1;
   *count = 0;
   while (from < stream.size()) {
     const size_t end = stream.find("\r\n", from);
     ASSERT_NE(end, std::string::npos) << "cut sentence at the end";
     ASSERT_TRUE(NmeaChecksumValid(stream.data() + from, end - from))
         << stream.substr(from, end - from);
+    const long number = std::strtol(stream.c_str() + stream.find("sentence ", from) + 9, nullptr, 10);
+    ASSERT_GT(number, previous);
+    previous = number;
     ++*count;
     from = end + 2;
   }
@@ -172,9 +101,9 @@ TEST(NmeaTcpServer, ListensOnAFreePortAndNamesAFailure) {
 TEST(NmeaTcpServer, EveryClientGetsEverySentence) {
   NmeaTcpServer server;
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
-  std::vector<std::unique_ptr<TestClient>> clients;
-  for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<TestClient>(server.Port()));
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 3; }));
+  std::vector<std::unique_ptr<NmeaTestClient>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<NmeaTestClient>(server.Port()));
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 3; }));
 
   std::string expected;
   for (int n = 0; n < 20; ++n) {
@@ -198,8 +127,8 @@ TEST(NmeaTcpServer, EveryClientGetsEverySentence) {
 TEST(NmeaTcpServer, PassesReceiverLinesThroughUnchanged) {
   NmeaTcpServer server;
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
-  TestClient client(server.Port());
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 1; }));
+  NmeaTestClient client(server.Port());
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 1; }));
   const struct {
     std::string line;
     std::string out;
@@ -227,12 +156,12 @@ TEST(NmeaTcpServer, PassesReceiverLinesThroughUnchanged) {
 TEST(NmeaTcpServer, AHundredClientsComeAndGo) {
   NmeaTcpServer server;
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
-  std::vector<std::unique_ptr<TestClient>> clients;
+  std::vector<std::unique_ptr<NmeaTestClient>> clients;
   for (int i = 0; i < 100; ++i) {
-    clients.push_back(std::make_unique<TestClient>(server.Port()));
+    clients.push_back(std::make_unique<NmeaTestClient>(server.Port()));
     ASSERT_TRUE(clients.back()->connected());
   }
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 100; }));
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 100; }));
   EXPECT_EQ(server.WatchedFds().size(), 101u);
   server.Send(Sentence(1));
   for (auto& client : clients) ASSERT_TRUE(client->ReadUntil(server, Sentence(1).size()));
@@ -240,9 +169,9 @@ TEST(NmeaTcpServer, AHundredClientsComeAndGo) {
   // Every other client leaves, one of them with unread data waiting.
   server.Send(Sentence(2));
   for (size_t i = 0; i < clients.size(); i += 2) clients[i]->Close();
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 50; }));
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 50; }));
   for (int n = 3; n < 50; ++n) server.Send(Sentence(n));  // some may hit the closed ones first
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 50; }));
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 50; }));
 
   std::string expected;
   for (int n = 1; n < 50; ++n) expected += Sentence(n);
@@ -251,8 +180,8 @@ TEST(NmeaTcpServer, AHundredClientsComeAndGo) {
     EXPECT_EQ(clients[i]->received, expected);
   }
   // Newcomers get what is sent after they arrive.
-  TestClient late(server.Port());
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 51; }));
+  NmeaTestClient late(server.Port());
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 51; }));
   server.Send(Sentence(99));
   ASSERT_TRUE(late.ReadUntil(server, Sentence(99).size()));
   EXPECT_EQ(late.received, Sentence(99));
@@ -261,10 +190,10 @@ TEST(NmeaTcpServer, AHundredClientsComeAndGo) {
 TEST(NmeaTcpServer, AStalledClientLosesWholeSentencesAndBlocksNobody) {
   NmeaTcpServer server(4096);
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
-  TestClient stalled(server.Port(), 4096);
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 1; }));
-  TestClient reader(server.Port());
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 2; }));
+  NmeaTestClient stalled(server.Port(), 4096);
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 1; }));
+  NmeaTestClient reader(server.Port());
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 2; }));
 
   // About 8 MB: twice the most a socket's send buffer may grow to on Linux by default.
   std::string expected;
@@ -301,10 +230,10 @@ TEST(NmeaTcpServer, AStalledClientLosesWholeSentencesAndBlocksNobody) {
 TEST(NmeaTcpServer, ClientsBeyondTheLimitAreTurnedAway) {
   NmeaTcpServer server(NmeaTcpServer::kDefaultQueueBytes, 2);
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
-  TestClient first(server.Port()), second(server.Port());
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 2; }));
-  TestClient third(server.Port());
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.RefusedClients() == 1; }));
+  NmeaTestClient first(server.Port()), second(server.Port());
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 2; }));
+  NmeaTestClient third(server.Port());
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.RefusedClients() == 1; }));
   EXPECT_TRUE(third.ClosedByServer(server));
   EXPECT_EQ(server.ClientCount(), 2u);
 }
@@ -312,8 +241,8 @@ TEST(NmeaTcpServer, ClientsBeyondTheLimitAreTurnedAway) {
 TEST(NmeaTcpServer, StoppingClosesEveryClient) {
   NmeaTcpServer server;
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
-  TestClient a(server.Port()), b(server.Port());
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 2; }));
+  NmeaTestClient a(server.Port()), b(server.Port());
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 2; }));
   const unsigned version = server.WatchVersion();
   server.Stop();
   EXPECT_NE(server.WatchVersion(), version);
@@ -327,15 +256,35 @@ TEST(NmeaTcpServer, WatchVersionChangesWithTheWatchedSet) {
   NmeaTcpServer server(64);
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
   unsigned version = server.WatchVersion();
-  TestClient client(server.Port());
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 1; }));
+  NmeaTestClient client(server.Port());
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 1; }));
   EXPECT_NE(server.WatchVersion(), version);
   version = server.WatchVersion();
   server.Send(Sentence(1));  // written at once: nothing left to watch for
   EXPECT_EQ(server.WatchVersion(), version);
   client.Close();
-  ASSERT_TRUE(PumpUntil(server, [&] { return server.ClientCount() == 0; }));
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 0; }));
   EXPECT_NE(server.WatchVersion(), version);
+}
+
+TEST(NmeaTcpServer, OnePollServesSeveralServers) {
+  NmeaTcpServer first, second;
+  ASSERT_EQ(first.Start("127.0.0.1", 0), "");
+  ASSERT_EQ(second.Start("127.0.0.1", 0), "");
+  NmeaTestClient a(first.Port()), b(second.Port());
+  const std::vector<FdWatched*> both{&first, &second};
+  for (int round = 0; round < kServerRounds; ++round) {
+    if (first.ClientCount() == 1 && second.ClientCount() == 1) break;
+    ASSERT_GE(PollOnce(both, kServerRoundMs), 0);
+  }
+  EXPECT_EQ(first.ClientCount(), 1u);
+  EXPECT_EQ(second.ClientCount(), 1u);
+  first.Send(Sentence(1));
+  second.Send(Sentence(2));
+  ASSERT_TRUE(a.ReadUntil(first, Sentence(1).size()));
+  ASSERT_TRUE(b.ReadUntil(second, Sentence(2).size()));
+  EXPECT_EQ(a.received, Sentence(1));
+  EXPECT_EQ(b.received, Sentence(2));
 }
 
 }  // namespace
