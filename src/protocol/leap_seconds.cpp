@@ -20,7 +20,7 @@ constexpr LeapEntry kLeapTable[] = {
 
 }  // namespace
 
-int GpsUtcLeapSeconds(int64_t gpsSeconds) {
+int LeapSecondsAtGps(int64_t gpsSeconds) {
   int offset = 0;
   for (const LeapEntry& entry : kLeapTable) {
     // GPS seconds at which that UTC date begins.

@@ -5,5 +5,6 @@
 #include <cstdint>
 
 // GPS minus UTC in whole seconds at `gpsSeconds` seconds since the GPS epoch. The
-// inserted second itself still counts with the old offset.
-int GpsUtcLeapSeconds(int64_t gpsSeconds);
+// inserted second itself still counts with the old offset. The one place the sentence
+// and track code asks for leap seconds, so the table can live elsewhere.
+int LeapSecondsAtGps(int64_t gpsSeconds);

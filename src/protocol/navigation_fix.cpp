@@ -28,7 +28,7 @@ FixKind NavigationFixKind(uint8_t Mode1, int generation) {
 
 NavigationFix NavigationFixFrom(const NavigationSection& s, int generation) {
   NavigationFix fix{};
-  fix.utc = UtcFromGpsTime(s.week, s.tow);
+  fix.utc = UtcTimeOfGps(s.week, s.tow);
   const GeodeticPosition position = EcefToGeodetic(s.x, s.y, s.z);
   fix.latitude = position.latitude * kDegreesPerRadian;
   fix.longitude = position.longitude * kDegreesPerRadian;

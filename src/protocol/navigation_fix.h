@@ -15,7 +15,7 @@ enum class FixKind { kNone, k2D, k3D, kDeadReckoning };
 FixKind NavigationFixKind(uint8_t Mode1, int generation);
 
 struct NavigationFix {
-  UtcTime utc;
+  UtcDateTime utc;
   double latitude;   // degrees, north positive
   double longitude;  // degrees, east positive
   double height;     // metres above the WGS-84 ellipsoid

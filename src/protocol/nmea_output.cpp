@@ -11,14 +11,14 @@ namespace {
 constexpr double kKnotsPerMetrePerSecond = 3600.0 / 1852.0;
 
 // "hhmmss.ss"
-std::string TimeField(const UtcTime& t) {
+std::string TimeField(const UtcDateTime& t) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d%02d%02d.%02d", t.hour, t.minute, t.second, t.hundredths);
   return text;
 }
 
 // "ddmmyy"
-std::string DateField(const UtcTime& t) {
+std::string DateField(const UtcDateTime& t) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d%02d%02d", t.day, t.month, t.year % 100);
   return text;

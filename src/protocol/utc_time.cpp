@@ -36,15 +36,15 @@ int64_t DaysSinceGpsEpoch(int year, int month, int day) {
   return DaysFromCivil(year, month, day) - kGpsEpochDays;
 }
 
-UtcTime UtcFromGpsTime(uint16_t week, uint32_t towHundredths) {
+UtcDateTime UtcTimeOfGps(uint16_t week, uint32_t towHundredths) {
   const int64_t gpsHundredths = static_cast<int64_t>(week) * 604800 * 100 + towHundredths;
   const int64_t gpsSeconds = gpsHundredths / 100;
-  const int offset = GpsUtcLeapSeconds(gpsSeconds);
+  const int offset = LeapSecondsAtGps(gpsSeconds);
   // The inserted second is shown as 23:59:60 of the day before the offset grows.
-  const bool inserted = GpsUtcLeapSeconds(gpsSeconds + 1) > offset;
+  const bool inserted = LeapSecondsAtGps(gpsSeconds + 1) > offset;
   const int64_t utcSeconds = gpsSeconds - offset - (inserted ? 1 : 0);
 
-  UtcTime time{};
+  UtcDateTime time{};
   const int64_t days = utcSeconds / 86400;
   const int64_t secondOfDay = utcSeconds % 86400;
   CivilFromDays(kGpsEpochDays + days, &time.year, &time.month, &time.day);
@@ -55,7 +55,7 @@ UtcTime UtcFromGpsTime(uint16_t week, uint32_t towHundredths) {
   return time;
 }
 
-std::string Iso8601Text(const UtcTime& t) {
+std::string Iso8601Text(const UtcDateTime& t) {
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%02dZ", t.year, t.month, t.day,
                 t.hour, t.minute, t.second, t.hundredths);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct UtcTime {
+struct UtcDateTime {
   int year, month, day;  // month and day from 1
   int hour, minute;
   int second;      // 60 during an inserted leap second
@@ -17,7 +17,7 @@ int64_t DaysSinceGpsEpoch(int year, int month, int day);
 
 // `week` counts full weeks since the GPS epoch (no roll-over), `towHundredths` the
 // hundredths of a second into the week; values past the end of a week carry over.
-UtcTime UtcFromGpsTime(uint16_t week, uint32_t towHundredths);
+UtcDateTime UtcTimeOfGps(uint16_t week, uint32_t towHundredths);
 
 // "2007-01-14T12:30:05.25Z", always with two decimals.
-std::string Iso8601Text(const UtcTime& time);
+std::string Iso8601Text(const UtcDateTime& time);

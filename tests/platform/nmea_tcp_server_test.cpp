@@ -196,9 +196,11 @@ TEST(NmeaTcpServer, AStalledClientLosesWholeSentencesAndBlocksNobody) {
   ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 2; }));
 
   // About 8 MB: twice the most a socket's send buffer may grow to on Linux by default.
+  constexpr int kSentences = 100000;
   std::string expected;
-  for (int n = 0; n < 200000; ++n) {
-    const std::string sentence = Sentence(n);
+  for (int n = 0; n < kSentences; ++n) {
+    const std::string sentence = NmeaLine("GPTXT,01,01,02,sentence " + std::to_string(n) + " " +
+                                          std::string(45, 'x'));
     server.Send(sentence);
     expected += sentence;
     if (n % 50 == 0) {
@@ -224,7 +226,7 @@ TEST(NmeaTcpServer, AStalledClientLosesWholeSentencesAndBlocksNobody) {
   ASSERT_TRUE(stalled.ReadUntil(server, slow.sentBytes + slow.queuedBytes));
   size_t count = 0;
   ExpectWholeSentences(stalled.received, &count);
-  EXPECT_EQ(count + slow.droppedSentences, 200000u);
+  EXPECT_EQ(count + slow.droppedSentences, static_cast<size_t>(kSentences));
 }
 
 TEST(NmeaTcpServer, ClientsBeyondTheLimitAreTurnedAway) {

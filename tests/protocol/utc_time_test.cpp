@@ -26,20 +26,20 @@ TEST(UtcTime, GpsWeekAndTimeOfWeekGiveUtcWithLeapSeconds) {
       {2400, 59, "2026-01-03T23:59:42.59Z"},
   };
   for (const UtcCase& c : cases) {
-    EXPECT_EQ(Iso8601Text(UtcFromGpsTime(c.week, c.tow)), c.utc) << c.week << " " << c.tow;
+    EXPECT_EQ(Iso8601Text(UtcTimeOfGps(c.week, c.tow)), c.utc) << c.week << " " << c.tow;
   }
 }
 
 TEST(UtcTime, LeapSecondsGrowAtTheStartOfTheirUtcDay) {
   // GPS seconds of 1981-07-01 00:00:00 UTC is its day count plus the new offset.
   const int64_t july1981 = DaysSinceGpsEpoch(1981, 7, 1) * 86400;
-  EXPECT_EQ(GpsUtcLeapSeconds(-1), 0);
-  EXPECT_EQ(GpsUtcLeapSeconds(july1981), 0);
-  EXPECT_EQ(GpsUtcLeapSeconds(july1981 + 1), 1);
+  EXPECT_EQ(LeapSecondsAtGps(-1), 0);
+  EXPECT_EQ(LeapSecondsAtGps(july1981), 0);
+  EXPECT_EQ(LeapSecondsAtGps(july1981 + 1), 1);
   const int64_t jan2017 = DaysSinceGpsEpoch(2017, 1, 1) * 86400;
-  EXPECT_EQ(GpsUtcLeapSeconds(jan2017 + 17), 17);
-  EXPECT_EQ(GpsUtcLeapSeconds(jan2017 + 18), 18);
-  EXPECT_EQ(GpsUtcLeapSeconds(jan2017 * 2), 18);
+  EXPECT_EQ(LeapSecondsAtGps(jan2017 + 17), 17);
+  EXPECT_EQ(LeapSecondsAtGps(jan2017 + 18), 18);
+  EXPECT_EQ(LeapSecondsAtGps(jan2017 * 2), 18);
 }
 
 TEST(UtcTime, DaysSinceGpsEpochCountsLeapYears) {
