@@ -37,6 +37,12 @@ std::string DegreesMinutes(double degrees, int degreeDigits, char positive, char
   return text;
 }
 
+// Without a fix the position fields stay empty, as receivers leave them.
+std::string PositionFields(const NavigationFix& fix) {
+  if (fix.kind == FixKind::kNone) return ",,,";
+  return NmeaLatitude(fix.latitude) + "," + NmeaLongitude(fix.longitude);
+}
+
 // NMEA 2.3 mode indicator.
 char ModeIndicator(const NavigationFix& fix) {
   switch (fix.kind) {
@@ -71,15 +77,14 @@ std::string NmeaGga(const NavigationFix& fix) {
   }
   char counts[16];
   std::snprintf(counts, sizeof counts, "%d,%02d", quality, fix.satellitesInFix);
-  return NmeaLine("GPGGA," + TimeField(fix.utc) + "," + NmeaLatitude(fix.latitude) + "," +
-                  NmeaLongitude(fix.longitude) + "," + counts + "," + DecimalText(fix.hdop, 1) +
-                  "," + DecimalText(fix.height, 1) + ",M,,M,,");
+  const std::string height = fix.kind == FixKind::kNone ? "" : DecimalText(fix.height, 1);
+  return NmeaLine("GPGGA," + TimeField(fix.utc) + "," + PositionFields(fix) + "," + counts + "," +
+                  DecimalText(fix.hdop, 1) + "," + height + ",M,,M,,");
 }
 
 std::string NmeaRmc(const NavigationFix& fix) {
   const char status = fix.kind == FixKind::kNone ? 'V' : 'A';
-  return NmeaLine("GPRMC," + TimeField(fix.utc) + "," + status + "," + NmeaLatitude(fix.latitude) +
-                  "," + NmeaLongitude(fix.longitude) + "," +
+  return NmeaLine("GPRMC," + TimeField(fix.utc) + "," + status + "," + PositionFields(fix) + "," +
                   DecimalText(fix.speed * kKnotsPerMetrePerSecond, 2) + "," +
                   DecimalText(fix.heading, 1) + "," + DateField(fix.utc) + ",,," +
                   ModeIndicator(fix));

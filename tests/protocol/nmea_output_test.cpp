@@ -210,6 +210,15 @@ TEST(NmeaOutput, FixKindDecidesQualityStatusAndMode) {
     EXPECT_EQ(rmc[12], c.mode) << int{c.Mode1};
     EXPECT_EQ(vtg[9], c.mode) << int{c.Mode1};
     EXPECT_EQ(gsa[2], c.gsa) << int{c.Mode1};
+    // A position is given only with a fix.
+    const bool located = c.kind != FixKind::kNone;
+    EXPECT_EQ(gga[2].empty(), !located) << int{c.Mode1};
+    EXPECT_EQ(gga[5].empty(), !located) << int{c.Mode1};
+    EXPECT_EQ(gga[9].empty(), !located) << int{c.Mode1};
+    EXPECT_EQ(rmc[3].empty(), !located) << int{c.Mode1};
+    EXPECT_EQ(rmc[6].empty(), !located) << int{c.Mode1};
+    EXPECT_EQ(gga.size(), 15u);
+    EXPECT_EQ(rmc.size(), 13u);
   }
 }
 
