@@ -51,7 +51,7 @@ std::string GpxText(const std::vector<TrackPoint>& points) {
     out += "      <trkpt lat=\"" + DecimalText(fix.latitude, kDegreeDecimals) + "\" lon=\"" +
            DecimalText(fix.longitude, kDegreeDecimals) + "\">\n";
     out += "        <ele>" + DecimalText(fix.height, 2) + "</ele>\n";
-    out += "        <time>" + Iso8601Text(fix.utc) + "</time>\n";
+    out += "        <time>" + XmlDateTimeText(fix.utc) + "</time>\n";
     if (const char* word = GpxFix(fix)) out += std::string("        <fix>") + word + "</fix>\n";
     out += "        <sat>" + std::to_string(fix.satellitesInFix) + "</sat>\n";
     out += "        <hdop>" + DecimalText(fix.hdop, 1) + "</hdop>\n";
@@ -73,8 +73,8 @@ std::string KmlText(const std::vector<TrackPoint>& points) {
       "    <Placemark>\n"
       "      <name>Track</name>\n";
   if (!points.empty()) {
-    out += "      <TimeSpan><begin>" + Iso8601Text(points.front().fix.utc) + "</begin><end>" +
-           Iso8601Text(points.back().fix.utc) + "</end></TimeSpan>\n";
+    out += "      <TimeSpan><begin>" + XmlDateTimeText(points.front().fix.utc) + "</begin><end>" +
+           XmlDateTimeText(points.back().fix.utc) + "</end></TimeSpan>\n";
   }
   out +=
       "      <LineString>\n"

@@ -61,3 +61,11 @@ std::string Iso8601Text(const UtcDateTime& t) {
                 t.hour, t.minute, t.second, t.hundredths);
   return text;
 }
+
+std::string XmlDateTimeText(const UtcDateTime& time) {
+  if (time.second < 60) return Iso8601Text(time);
+  UtcDateTime clamped = time;
+  clamped.second = 59;
+  clamped.hundredths = 99;
+  return Iso8601Text(clamped);
+}

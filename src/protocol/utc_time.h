@@ -19,5 +19,9 @@ int64_t DaysSinceGpsEpoch(int year, int month, int day);
 // hundredths of a second into the week; values past the end of a week carry over.
 UtcDateTime UtcTimeOfGps(uint16_t week, uint32_t towHundredths);
 
-// "2007-01-14T12:30:05.25Z", always with two decimals.
+// "2007-01-14T12:30:05.25Z", always with two decimals; an inserted leap second reads
+// "23:59:60.xx" as UTC has it.
 std::string Iso8601Text(const UtcDateTime& time);
+// The same for XML dates (GPX, KML), which cannot name a leap second: during one the
+// time stays at 23:59:59.99, so times never run backwards.
+std::string XmlDateTimeText(const UtcDateTime& time);

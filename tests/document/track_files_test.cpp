@@ -147,6 +147,16 @@ TEST(TrackFiles, GpxAndKmlHoldEveryFixInOrder) {
             std::string::npos);
 }
 
+TEST(TrackFiles, ALeapSecondIsWrittenAsEachFormatAllows) {
+  std::vector<MessageRecord> records = NavigationLoop(48.1, 11.5, 1);
+  records[0].navigation.week = 1930;
+  records[0].navigation.tow = 1750;  // 2016-12-31 23:59:60.50 UTC
+  const std::vector<TrackPoint> points = Recorded(records);
+  EXPECT_NE(CsvText(points).find("\r\n2016-12-31T23:59:60.50Z,"), std::string::npos);
+  EXPECT_NE(GpxText(points).find("<time>2016-12-31T23:59:59.99Z</time>"), std::string::npos);
+  EXPECT_NE(KmlText(points).find("<begin>2016-12-31T23:59:59.99Z</begin>"), std::string::npos);
+}
+
 TEST(TrackFiles, NumbersUseAPointWhateverTheLocale) {
   CommaLocale comma;
   if (!comma.active()) GTEST_SKIP() << "localedef cannot build a test locale here";

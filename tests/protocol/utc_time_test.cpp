@@ -30,6 +30,19 @@ TEST(UtcTime, GpsWeekAndTimeOfWeekGiveUtcWithLeapSeconds) {
   }
 }
 
+TEST(UtcTime, XmlDatesHoldAtTheEndOfTheMinuteDuringALeapSecond) {
+  const UtcCase cases[] = {
+      {1930, 1650, "2016-12-31T23:59:59.50Z"},
+      {1930, 1700, "2016-12-31T23:59:59.99Z"},
+      {1930, 1799, "2016-12-31T23:59:59.99Z"},
+      {1930, 1800, "2017-01-01T00:00:00.00Z"},
+      {1410, 34567890, "2007-01-18T00:01:04.90Z"},
+  };
+  for (const UtcCase& c : cases) {
+    EXPECT_EQ(XmlDateTimeText(UtcTimeOfGps(c.week, c.tow)), c.utc) << c.week << " " << c.tow;
+  }
+}
+
 TEST(UtcTime, LeapSecondsGrowAtTheStartOfTheirUtcDay) {
   // GPS seconds of 1981-07-01 00:00:00 UTC is its day count plus the new offset.
   const int64_t july1981 = DaysSinceGpsEpoch(1981, 7, 1) * 86400;
