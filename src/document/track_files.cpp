@@ -18,10 +18,14 @@ std::string Lower(std::string text) {
 
 const char* GpxFix(const NavigationFix& fix) {
   switch (fix.kind) {
-    case FixKind::k2D: return fix.differential ? "dgps" : "2d";
-    case FixKind::k3D: return fix.differential ? "dgps" : "3d";
-    case FixKind::kNone: return "none";
-    default: return nullptr;  // GPX has no word for dead reckoning
+    case FixKind::k2D:
+      return fix.differential ? "dgps" : "2d";
+    case FixKind::k3D:
+      return fix.differential ? "dgps" : "3d";
+    case FixKind::kNone:
+      return "none";
+    default:
+      return nullptr;  // GPX has no word for dead reckoning
   }
 }
 
@@ -32,10 +36,14 @@ bool TrackFormatForFile(const std::string& path, TrackFormat* format) {
   const size_t slash = path.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   const std::string extension = Lower(path.substr(dot));
-  if (extension == ".gpx") *format = TrackFormat::kGpx;
-  else if (extension == ".kml") *format = TrackFormat::kKml;
-  else if (extension == ".csv") *format = TrackFormat::kCsv;
-  else return false;
+  if (extension == ".gpx")
+    *format = TrackFormat::kGpx;
+  else if (extension == ".kml")
+    *format = TrackFormat::kKml;
+  else if (extension == ".csv")
+    *format = TrackFormat::kCsv;
+  else
+    return false;
   return true;
 }
 
@@ -122,8 +130,11 @@ std::string CsvText(const std::vector<TrackPoint>& points) {
 std::string WriteTrackFile(const std::string& path, TrackFormat format,
                            const std::vector<TrackPoint>& points) {
   switch (format) {
-    case TrackFormat::kGpx: return WriteFileReplacing(path, GpxText(points));
-    case TrackFormat::kKml: return WriteFileReplacing(path, KmlText(points));
-    default: return WriteFileReplacing(path, CsvText(points));
+    case TrackFormat::kGpx:
+      return WriteFileReplacing(path, GpxText(points));
+    case TrackFormat::kKml:
+      return WriteFileReplacing(path, KmlText(points));
+    default:
+      return WriteFileReplacing(path, CsvText(points));
   }
 }

@@ -155,8 +155,10 @@ void NmeaTcpServer::Send(const std::string& sentence) {
   for (auto& [fd, client] : clients_) {
     const bool wasIdle = client.queue.size() == client.sent;
     Queue(client, sentence);
-    if (!Flush(client, fd)) gone.push_back(fd);
-    else if (wasIdle != (client.queue.size() == client.sent)) ++version_;
+    if (!Flush(client, fd))
+      gone.push_back(fd);
+    else if (wasIdle != (client.queue.size() == client.sent))
+      ++version_;
   }
   for (int fd : gone) Close(fd);
 }
@@ -175,8 +177,8 @@ void NmeaTcpServer::PassThrough(const char* line, size_t n) {
 std::vector<NmeaClientStats> NmeaTcpServer::Clients() const {
   std::vector<NmeaClientStats> stats;
   for (const auto& [fd, client] : clients_) {
-    stats.push_back({client.peer, client.sentBytes, client.dropped,
-                     client.queue.size() - client.sent});
+    stats.push_back(
+        {client.peer, client.sentBytes, client.dropped, client.queue.size() - client.sent});
   }
   return stats;
 }

@@ -8,21 +8,30 @@ FixKind NavigationFixKind(uint8_t Mode1, int generation) {
   if (Mode1 & 0x40) return FixKind::kNone;
   if (generation == 2) {
     switch (Mode1 & 0x07) {
-      case 0: return FixKind::kNone;
+      case 0:
+        return FixKind::kNone;
       case 4:
-      case 6: return FixKind::k3D;
-      case 7: return FixKind::kDeadReckoning;
-      default: return FixKind::k2D;  // 1 to 3 satellites, least-squares 2D
+      case 6:
+        return FixKind::k3D;
+      case 7:
+        return FixKind::kDeadReckoning;
+      default:
+        return FixKind::k2D;  // 1 to 3 satellites, least-squares 2D
     }
   }
   const int value = Mode1 & 0x37;
   switch (value) {
-    case 0: return FixKind::kNone;
+    case 0:
+      return FixKind::kNone;
     case 4:
-    case 6: return FixKind::k3D;
-    case 5: return FixKind::k2D;
-    case 7: return FixKind::kDeadReckoning;
-    default: return value >= 4 ? FixKind::k3D : FixKind::k2D;  // "%d SV"
+    case 6:
+      return FixKind::k3D;
+    case 5:
+      return FixKind::k2D;
+    case 7:
+      return FixKind::kDeadReckoning;
+    default:
+      return value >= 4 ? FixKind::k3D : FixKind::k2D;  // "%d SV"
   }
 }
 

@@ -24,9 +24,9 @@ struct NavigationFix {
   double climb;      // m/s, up positive
   double hdop;
   FixKind kind;
-  bool differential;       // DGPS corrections used
-  int satellitesInFix;     // as sent
-  int satelliteCount;      // entries of `satellites`
+  bool differential;                   // DGPS corrections used
+  int satellitesInFix;                 // as sent
+  int satelliteCount;                  // entries of `satellites`
   uint8_t satellites[kFixSatellites];  // the non-zero numbers of the used list
   uint8_t Mode1, Mode2;
 };

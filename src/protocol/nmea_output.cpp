@@ -46,9 +46,12 @@ std::string PositionFields(const NavigationFix& fix) {
 // NMEA 2.3 mode indicator.
 char ModeIndicator(const NavigationFix& fix) {
   switch (fix.kind) {
-    case FixKind::kNone: return 'N';
-    case FixKind::kDeadReckoning: return 'E';
-    default: return fix.differential ? 'D' : 'A';
+    case FixKind::kNone:
+      return 'N';
+    case FixKind::kDeadReckoning:
+      return 'E';
+    default:
+      return fix.differential ? 'D' : 'A';
   }
 }
 
@@ -71,9 +74,14 @@ std::string NmeaLongitude(double degrees) {
 std::string NmeaGga(const NavigationFix& fix) {
   int quality = 0;
   switch (fix.kind) {
-    case FixKind::kNone: quality = 0; break;
-    case FixKind::kDeadReckoning: quality = 6; break;
-    default: quality = fix.differential ? 2 : 1;
+    case FixKind::kNone:
+      quality = 0;
+      break;
+    case FixKind::kDeadReckoning:
+      quality = 6;
+      break;
+    default:
+      quality = fix.differential ? 2 : 1;
   }
   char counts[16];
   std::snprintf(counts, sizeof counts, "%d,%02d", quality, fix.satellitesInFix);
@@ -92,8 +100,10 @@ std::string NmeaRmc(const NavigationFix& fix) {
 
 std::string NmeaGsa(const NavigationFix& fix) {
   int mode = 1;
-  if (fix.kind == FixKind::k3D) mode = 3;
-  else if (fix.kind != FixKind::kNone) mode = 2;
+  if (fix.kind == FixKind::k3D)
+    mode = 3;
+  else if (fix.kind != FixKind::kNone)
+    mode = 2;
   std::string text = "GPGSA,A," + std::to_string(mode);
   for (int i = 0; i < kFixSatellites; ++i) {
     text += ",";
@@ -152,7 +162,9 @@ std::vector<std::string> NmeaSentencesFor(const MessageRecord& record, int gener
       return {NmeaGga(fix), NmeaRmc(fix), NmeaGsa(fix), NmeaVtg(fix)};
     }
     case 4:
-    case 23: return NmeaGsv(record.tracker);
-    default: return {};
+    case 23:
+      return NmeaGsv(record.tracker);
+    default:
+      return {};
   }
 }

@@ -67,8 +67,8 @@ TEST(TrackFiles, FormatFollowsTheExtension) {
     bool known;
     TrackFormat format;
   } cases[] = {
-      {"a.gpx", true, TrackFormat::kGpx},       {"/x/b.KML", true, TrackFormat::kKml},
-      {"c.d.Csv", true, TrackFormat::kCsv},     {"track", false, TrackFormat::kGpx},
+      {"a.gpx", true, TrackFormat::kGpx},          {"/x/b.KML", true, TrackFormat::kKml},
+      {"c.d.Csv", true, TrackFormat::kCsv},        {"track", false, TrackFormat::kGpx},
       {"dir.gpx/track", false, TrackFormat::kGpx}, {"a.txt", false, TrackFormat::kGpx},
       {"a.gpx.bak", false, TrackFormat::kGpx},
   };

@@ -27,7 +27,8 @@ void ExpectWholeSentences(const std::string& stream, size_t* count) {
     ASSERT_NE(end, std::string::npos) << "cut sentence at the end";
     ASSERT_TRUE(NmeaChecksumValid(stream.data() + from, end - from))
         << stream.substr(from, end - from);
-    const long number = std::strtol(stream.c_str() + stream.find("sentence ", from) + 9, nullptr, 10);
+    const long number =
+        std::strtol(stream.c_str() + stream.find("sentence ", from) + 9, nullptr, 10);
     ASSERT_GT(number, previous);
     previous = number;
     ++*count;
@@ -199,8 +200,8 @@ TEST(NmeaTcpServer, AStalledClientLosesWholeSentencesAndBlocksNobody) {
   constexpr int kSentences = 100000;
   std::string expected;
   for (int n = 0; n < kSentences; ++n) {
-    const std::string sentence = NmeaLine("GPTXT,01,01,02,sentence " + std::to_string(n) + " " +
-                                          std::string(45, 'x'));
+    const std::string sentence =
+        NmeaLine("GPTXT,01,01,02,sentence " + std::to_string(n) + " " + std::string(45, 'x'));
     server.Send(sentence);
     expected += sentence;
     if (n % 50 == 0) {

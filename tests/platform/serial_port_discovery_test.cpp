@@ -16,8 +16,8 @@ namespace {
 class FakeSystem {
  public:
   FakeSystem() {
-    for (const char* node : {"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0", "ttyS1", "ttyS10", "tty0",
-                             "null"}) {
+    for (const char* node :
+         {"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0", "ttyS1", "ttyS10", "tty0", "null"}) {
       File("dev/" + std::string(node), "");
     }
     UsbDevice("devices/pci0000:00/usb1/1-2", "0403", "6001", "Bridge Works", "USB Serial Cable",
@@ -32,7 +32,7 @@ class FakeSystem {
     }
     Link("dev/serial/by-id/usb-Bridge_Works_USB_Serial_Cable_A1B2C3-if00-port0", "../../ttyUSB0");
     Link("dev/serial/by-id/usb-Acme_Devices_Modem-if00", "/dev/ttyACM0");  // absolute
-    Link("dev/serial/by-id/usb-Unplugged-if00-port0", "../../ttyUSB7");  // dangling
+    Link("dev/serial/by-id/usb-Unplugged-if00-port0", "../../ttyUSB7");    // dangling
     Link("dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "../../ttyUSB0");
   }
 
@@ -143,8 +143,8 @@ TEST(SerialPortDiscovery, AByIdNameFollowsTheAdapterToItsNewNumber) {
 }
 
 TEST(SerialPortDiscovery, DescribesAPortOnOneLine) {
-  SerialPortInfo usb{"/dev/ttyUSB0", "/dev/serial/by-id/usb-X", "0403", "6001", "Bridge Works",
-                     "USB Serial Cable", "A1"};
+  SerialPortInfo usb{"/dev/ttyUSB0", "/dev/serial/by-id/usb-X", "0403", "6001",
+                     "Bridge Works", "USB Serial Cable",        "A1"};
   SerialPortInfo productOnly{"/dev/ttyACM0", "", "1234", "5678", "", "Modem", ""};
   SerialPortInfo plain{"/dev/ttyS0", "", "", "", "", "", ""};
   EXPECT_EQ(SerialPortDescription(usb),

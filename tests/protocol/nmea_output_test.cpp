@@ -181,19 +181,19 @@ TEST(NmeaOutput, FixKindDecidesQualityStatusAndMode) {
     const char* gsa;      // GSA fix mode
   } cases[] = {
       {0x00, 2, FixKind::kNone, "0", "V", "N", "1"},
-      {0x44, 2, FixKind::kNone, "0", "V", "N", "1"},       // DOP mask exceeded
-      {0xC4, 2, FixKind::kNone, "0", "V", "N", "1"},       // ... even with DGPS
+      {0x44, 2, FixKind::kNone, "0", "V", "N", "1"},  // DOP mask exceeded
+      {0xC4, 2, FixKind::kNone, "0", "V", "N", "1"},  // ... even with DGPS
       {0x04, 2, FixKind::k3D, "1", "A", "A", "3"},
       {0x84, 2, FixKind::k3D, "2", "A", "D", "3"},
-      {0x14, 2, FixKind::k3D, "1", "A", "A", "3"},         // altitude hold bits ignored
-      {0x06, 2, FixKind::k3D, "1", "A", "A", "3"},         // LS3D
-      {0x03, 2, FixKind::k2D, "1", "A", "A", "2"},         // 3SV
-      {0x05, 2, FixKind::k2D, "1", "A", "A", "2"},         // LS2D
+      {0x14, 2, FixKind::k3D, "1", "A", "A", "3"},  // altitude hold bits ignored
+      {0x06, 2, FixKind::k3D, "1", "A", "A", "3"},  // LS3D
+      {0x03, 2, FixKind::k2D, "1", "A", "A", "2"},  // 3SV
+      {0x05, 2, FixKind::k2D, "1", "A", "A", "2"},  // LS2D
       {0x07, 2, FixKind::kDeadReckoning, "6", "A", "E", "2"},
-      {0x0C, 1, FixKind::k3D, "1", "A", "A", "3"},         // Full 3D while doze cycling
-      {0x05, 1, FixKind::k2D, "1", "A", "A", "2"},         // Point 2D
-      {0x86, 1, FixKind::k3D, "2", "A", "D", "3"},         // Point 3D with DGPS
-      {0x03, 0, FixKind::k2D, "1", "A", "A", "2"},         // 3 SV
+      {0x0C, 1, FixKind::k3D, "1", "A", "A", "3"},  // Full 3D while doze cycling
+      {0x05, 1, FixKind::k2D, "1", "A", "A", "2"},  // Point 2D
+      {0x86, 1, FixKind::k3D, "2", "A", "D", "3"},  // Point 3D with DGPS
+      {0x03, 0, FixKind::k2D, "1", "A", "A", "2"},  // 3 SV
       {0x87, 1, FixKind::kDeadReckoning, "6", "A", "E", "2"},
   };
   for (const auto& c : cases) {
@@ -244,7 +244,7 @@ TrackerSection Tracker(int channels) {
   for (int i = 0; i < channels; ++i) {
     TrackerChannel& c = t.channels[i * 2];  // idle slots between the tracked ones
     c.satellite = static_cast<uint8_t>(i + 1);
-    c.azimuth = static_cast<uint8_t>(10 * i + 1);  // x 1.5
+    c.azimuth = static_cast<uint8_t>(10 * i + 1);    // x 1.5
     c.elevation = static_cast<uint8_t>(20 * i + 3);  // x 0.5
     c.AverageCNo = static_cast<uint8_t>(30 + i);
   }

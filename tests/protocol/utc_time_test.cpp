@@ -14,14 +14,14 @@ struct UtcCase {
 
 TEST(UtcTime, GpsWeekAndTimeOfWeekGiveUtcWithLeapSeconds) {
   const UtcCase cases[] = {
-      {0, 0, "1980-01-06T00:00:00.00Z"},           // the epoch, no leap second yet
-      {0, 60480000, "1980-01-13T00:00:00.00Z"},    // a full week carries over
-      {1024, 0, "1999-08-21T23:59:47.00Z"},        // 13 s
+      {0, 0, "1980-01-06T00:00:00.00Z"},            // the epoch, no leap second yet
+      {0, 60480000, "1980-01-13T00:00:00.00Z"},     // a full week carries over
+      {1024, 0, "1999-08-21T23:59:47.00Z"},         // 13 s
       {1410, 34567890, "2007-01-18T00:01:04.90Z"},  // 14 s
-      {1930, 1600, "2016-12-31T23:59:59.00Z"},     // last second with 17 s
-      {1930, 1700, "2016-12-31T23:59:60.00Z"},     // the inserted second
+      {1930, 1600, "2016-12-31T23:59:59.00Z"},      // last second with 17 s
+      {1930, 1700, "2016-12-31T23:59:60.00Z"},      // the inserted second
       {1930, 1750, "2016-12-31T23:59:60.50Z"},
-      {1930, 1800, "2017-01-01T00:00:00.00Z"},     // 18 s from here on
+      {1930, 1800, "2017-01-01T00:00:00.00Z"},  // 18 s from here on
       {2086, 0, "2019-12-28T23:59:42.00Z"},
       {2400, 59, "2026-01-03T23:59:42.59Z"},
   };
@@ -32,10 +32,8 @@ TEST(UtcTime, GpsWeekAndTimeOfWeekGiveUtcWithLeapSeconds) {
 
 TEST(UtcTime, XmlDatesHoldAtTheEndOfTheMinuteDuringALeapSecond) {
   const UtcCase cases[] = {
-      {1930, 1650, "2016-12-31T23:59:59.50Z"},
-      {1930, 1700, "2016-12-31T23:59:59.99Z"},
-      {1930, 1799, "2016-12-31T23:59:59.99Z"},
-      {1930, 1800, "2017-01-01T00:00:00.00Z"},
+      {1930, 1650, "2016-12-31T23:59:59.50Z"},     {1930, 1700, "2016-12-31T23:59:59.99Z"},
+      {1930, 1799, "2016-12-31T23:59:59.99Z"},     {1930, 1800, "2017-01-01T00:00:00.00Z"},
       {1410, 34567890, "2007-01-18T00:01:04.90Z"},
   };
   for (const UtcCase& c : cases) {

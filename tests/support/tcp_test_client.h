@@ -84,4 +84,3 @@ class NmeaTestClient {
   int fd_ = -1;
   bool connected_ = false;
 };
-
