@@ -4,7 +4,7 @@
 # metric-compatible with the families its layouts were made with). Safe to run again.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord
+          clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord gpsbabel ccache
           fonts-liberation2)
 missing=()
 for p in "${packages[@]}"; do
