@@ -1,5 +1,6 @@
 // Replays a CSV file one record per pacing tick, at the spacing of the recorded times
-// (or at a fixed delay). Also the pulled reader of the simulator's truth file.
+// (or at a fixed delay); at full speed a tick goes on delivering for the replay's tick
+// budget. Also the pulled reader of the simulator's truth file.
 #pragma once
 
 #include <cstdio>
@@ -34,4 +35,5 @@ class CTextFileSource : public CDataSource, public CTimerClient {
   int useFixedDelay_;
   CsvBaseTime base_;
   int replaySpeed_;
+  bool* destroyed_ = nullptr;  // set while a tick runs: records may close the source
 };
