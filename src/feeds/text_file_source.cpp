@@ -36,7 +36,8 @@ int CTextFileSource::Open(int newMode, const std::string& newName) {
 void CTextFileSource::Start() {
   if (mode != kModeSelfPaced) return;
   if (ReadRecord()) {
-    OnTimer(kTimerPacing);
+    // The first record only: the feed is still being opened.
+    Deliver(false);
   } else {
     context_.services.ShowOneShotMessage("Error: Could not read from file.", kBoxIconExclamation);
     Stop();
@@ -93,7 +94,9 @@ int CTextFileSource::PacingDelayMs(const MessageRecord& next) {
   return ScaleReplayDelay(replaySpeed_, hundredths * 10);
 }
 
-void CTextFileSource::OnTimer(int /*kind*/) {
+void CTextFileSource::OnTimer(int /*kind*/) { Deliver(true); }
+
+void CTextFileSource::Deliver(bool forTheTick) {
   context_.timers.Cancel(timerId_);
   timerId_ = 0;
   bool destroyed = false;
@@ -116,7 +119,8 @@ void CTextFileSource::OnTimer(int /*kind*/) {
       return;
     }
     delayMs = PacingDelayMs(record);
-  } while (replaySpeed_ == kReplayAsFastAsPossible && delayMs == 0 && !budget.Spent());
+  } while (forTheTick && replaySpeed_ == kReplayAsFastAsPossible && delayMs == 0 &&
+           !budget.Spent());
   destroyed_ = nullptr;
   timerId_ = context_.timers.Register(kTimerPacing, this, delayMs);
 }

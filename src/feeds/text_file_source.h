@@ -28,6 +28,9 @@ class CTextFileSource : public CDataSource, public CTimerClient {
  private:
   // One line of at most kMaxLine bytes with its line end; false at end of file.
   bool ReadLine(char* buffer, size_t& length);
+  // Hands over the record read last and reads the next; at full speed and
+  // `forTheTick`, goes on for the tick budget while records are due at once.
+  void Deliver(bool forTheTick);
 
   std::FILE* file_ = nullptr;
   int timerId_ = 0;

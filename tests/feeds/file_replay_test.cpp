@@ -132,9 +132,9 @@ TEST(BinaryReplay, FullSpeedReadsForTheTickBudgetAndPacedSpeedsOneChunk) {
 
 TEST(CsvReplay, FullSpeedDeliversForTheTickBudgetAndPacedSpeedsOneRecord) {
   const TickCase cases[] = {
-      {0, 1, {8, 8, 4}},
-      {0, 4, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
-      {0, 0, {20}},
+      {0, 1, {1, 8, 8, 3}},
+      {0, 4, {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}},
+      {0, 0, {1, 19}},
       {1, 0, std::vector<int>(20, 1)},
       {100, 0, std::vector<int>(20, 1)},
   };
@@ -145,7 +145,7 @@ TEST(CsvReplay, FullSpeedDeliversForTheTickBudgetAndPacedSpeedsOneRecord) {
     for (int i = 0; i < 20; ++i) lines += std::to_string(i) + ",1,2,3,0,0,0\n";
     fx.UseFile(fx.dir.Write("pos.csv", lines), "CSV");
     CMeasuredFeed feed(fx.core->context);
-    // Opening delivers the first record, and at full speed the records after it, at once.
+    // Opening delivers the first record at once, the ticks the rest.
     std::vector<int> perTick =
         ItemsPerTick(fx, kNewRecord, c.msPerItem, [&] { ASSERT_EQ(feed.Open(), 1); });
     EXPECT_EQ(perTick, c.perTick) << c.speed << " " << c.msPerItem;
