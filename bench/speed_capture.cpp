@@ -1,8 +1,9 @@
 // Writes the capture of the whole-program benchmark (bench/run_speed.sh): the mixed
 // receiver output of the synthetic capture with a frame of every message 2 to 31
 // between its seconds, the measurement messages 28 to 31 carrying values of the sizes
-// a receiver reports. Prints the number of records the receive path finds in it.
-//   speed_capture FILE [MEBIBYTES]
+// a receiver reports. With --binary-only the text lines are left out (the frames stay
+// the same). Prints the number of records the receive path finds in it.
+//   speed_capture [--binary-only] FILE [MEBIBYTES | KIBIBYTESK]
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,14 +43,42 @@ class Payload {
   std::vector<uint8_t> bytes_;
 };
 
+void Frame(std::vector<uint8_t>& out, const uint8_t* payload, size_t length) {
+  uint8_t frame[255 + kFrameOverhead];
+  const int n = BuildFrame(payload, length, frame, sizeof frame);
+  if (n > 0) out.insert(out.end(), frame, frame + n);
+}
+
+// Frames again what the receiver recovers, dropping the text lines.
+class FramesOnly : public FrameSink {
+ public:
+  explicit FramesOnly(std::vector<uint8_t>& out) : out_(out) {}
+  void OnChunk() override {}
+  void OnFrame(const uint8_t* payload, int n) override { Frame(out_, payload, static_cast<size_t>(n)); }
+  void OnLine(const uint8_t*, int) override {}
+  void OnChecksumError() override {}
+
+ private:
+  std::vector<uint8_t>& out_;
+};
+
 class Writer {
  public:
-  explicit Writer(uint32_t seed) : random_(seed) {}
+  Writer(uint32_t seed, bool binaryOnly) : random_(seed), binaryOnly_(binaryOnly) {}
 
   void AppendSecond(std::vector<uint8_t>& out, uint32_t seed) {
     std::vector<uint8_t> mixed = MakeMixedCapture(2048, seed);
-    out.insert(out.end(), mixed.begin(), mixed.end());
-    for (uint8_t id = 2; id <= 31; ++id) Frame(out, Message(id));
+    if (binaryOnly_) {
+      FrameReceiver receiver;
+      FramesOnly frames(out);
+      receiver.Receive(mixed.data(), mixed.size(), frames);
+    } else {
+      out.insert(out.end(), mixed.begin(), mixed.end());
+    }
+    for (uint8_t id = 2; id <= 31; ++id) {
+      const std::vector<uint8_t> payload = Message(id);
+      Frame(out, payload.data(), payload.size());
+    }
   }
 
  private:
@@ -106,13 +135,8 @@ class Writer {
     }
   }
 
-  static void Frame(std::vector<uint8_t>& out, const std::vector<uint8_t>& payload) {
-    uint8_t frame[255 + kFrameOverhead];
-    const int n = BuildFrame(payload.data(), payload.size(), frame, sizeof frame);
-    if (n > 0) out.insert(out.end(), frame, frame + n);
-  }
-
   std::mt19937_64 random_;
+  bool binaryOnly_;
 };
 
 class CountingSink : public FrameSink {
@@ -127,14 +151,22 @@ class CountingSink : public FrameSink {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool binaryOnly = argc > 1 && std::strcmp(argv[1], "--binary-only") == 0;
+  if (binaryOnly) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: speed_capture FILE [MEBIBYTES]\n");
+    std::fprintf(stderr, "usage: speed_capture [--binary-only] FILE [MEBIBYTES | KIBIBYTESK]\n");
     return 2;
   }
-  const size_t limit = (argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 64) << 20;
+  // MEBIBYTES, or KiB with a K after the number.
+  char* unit = nullptr;
+  size_t limit = argc > 2 ? std::strtoul(argv[2], &unit, 10) : 64;
+  limit <<= unit && (*unit == 'K' || *unit == 'k') ? 10 : 20;
   std::vector<uint8_t> out;
   out.reserve(limit + 65536);
-  Writer writer(2026);
+  Writer writer(2026, binaryOnly);
   for (uint32_t second = 1; out.size() < limit; ++second) writer.AppendSecond(out, second);
   out.resize(limit);  // a cut frame at the end is dropped by the receiver
   FrameReceiver receiver;

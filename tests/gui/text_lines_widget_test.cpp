@@ -26,6 +26,14 @@ QImage Reference(TextLinesWidget& list) {
   return image;
 }
 
+// Some pixel differs from the top-left one: text was drawn.
+bool HasInk(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != image.pixel(0, 0)) return true;
+  return false;
+}
+
 QImage Shown(TextLinesWidget& list) {
   PaintThrottle::ReleaseAll();
   return list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -85,6 +93,7 @@ class TextLinesWidgetTest : public QObject {
     const QImage expected = Reference(list);
     QVERIFY(list.bottomRow() >= list.topRow());
     QCOMPARE(shown.size(), expected.size());
+    QVERIFY(HasInk(expected));
     QVERIFY(shown == expected);
   }
 
@@ -100,6 +109,7 @@ class TextLinesWidgetTest : public QObject {
     list.setFont(larger);
     list.AppendText("after the change\n");
     const QImage shown = Shown(list);
+    QVERIFY(HasInk(shown));
     QVERIFY(shown == Reference(list));
   }
 };
