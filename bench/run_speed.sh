@@ -36,6 +36,9 @@ records=$("$bin/speed_capture" "$capture" "$mebibytes")
 echo "capture: $mebibytes MiB, $records records (binary messages 2-31 and 255, NMEA lines)"
 
 # 1. The desktop program.
+size_text() {
+  case $1 in *[Kk]) echo "${1%?} KiB" ;; *) echo "$1 MiB" ;; esac
+}
 desktop() {  # CAPTURE RECORDS LABEL
   cat > "$work/corvane.ini" <<INI
 [Data Sources]
@@ -61,9 +64,9 @@ INI
 }
 # The same generator cut shorter: the start of the mixed capture.
 desktop_records=$("$bin/speed_capture" "$work/desktop.bin" "$desktop_mebibytes")
-desktop "$work/desktop.bin" "$desktop_records" "mixed, $desktop_mebibytes MiB"
+desktop "$work/desktop.bin" "$desktop_records" "mixed, $(size_text "$desktop_mebibytes")"
 binary_records=$("$bin/speed_capture" --binary-only "$work/binary.bin" "$desktop_mebibytes")
-desktop "$work/binary.bin" "$binary_records" "binary only, $desktop_mebibytes MiB"
+desktop "$work/binary.bin" "$binary_records" "binary only, $(size_text "$desktop_mebibytes")"
 
 # 2. The decoder against xxd: CPU seconds, best of five.
 best_cpu() {
