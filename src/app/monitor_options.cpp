@@ -34,8 +34,9 @@ const char kUsageText[] =
     "  --view NAMES       with --screenshot: views to show, a comma list of indices or\n"
     "                     signal, tracking, map, navigation, development, response,\n"
     "                     error, dgps\n"
-    "  --time-replay      run the stored file replay without asking, print the seconds\n"
-    "                     it took on stdout when it ends and exit (--view as above)\n";
+    "  --time-replay      run the stored file replay without asking and, when it ends,\n"
+    "                     print the seconds since start-up on stdout and exit (--view\n"
+    "                     as above)\n";
 
 MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
   MonitorOptions options;
