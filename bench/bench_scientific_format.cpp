@@ -57,13 +57,13 @@ void BM_Scientific10Dedicated(benchmark::State& state) {
   Run(state, [](double v, char* out) { return FormatScientific10(v, out); });
 }
 void BM_Scientific10Snprintf(benchmark::State& state) {
-  Run(state, [](double v, char* out) {
-    return static_cast<size_t>(std::snprintf(out, 64, "%.10e", v));
-  });
+  Run(state,
+      [](double v, char* out) { return static_cast<size_t>(std::snprintf(out, 64, "%.10e", v)); });
 }
 void BM_Scientific10ToChars(benchmark::State& state) {
   Run(state, [](double v, char* out) {
-    return static_cast<size_t>(std::to_chars(out, out + 64, v, std::chars_format::scientific, 10).ptr - out);
+    return static_cast<size_t>(
+        std::to_chars(out, out + 64, v, std::chars_format::scientific, 10).ptr - out);
   });
 }
 BENCHMARK(BM_Scientific10Dedicated)->Arg(0)->Arg(1);

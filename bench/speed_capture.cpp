@@ -54,7 +54,9 @@ class FramesOnly : public FrameSink {
  public:
   explicit FramesOnly(std::vector<uint8_t>& out) : out_(out) {}
   void OnChunk() override {}
-  void OnFrame(const uint8_t* payload, int n) override { Frame(out_, payload, static_cast<size_t>(n)); }
+  void OnFrame(const uint8_t* payload, int n) override {
+    Frame(out_, payload, static_cast<size_t>(n));
+  }
   void OnLine(const uint8_t*, int) override {}
   void OnChecksumError() override {}
 
@@ -173,7 +175,8 @@ int main(int argc, char** argv) {
   CountingSink counter;
   receiver.Receive(out.data(), out.size(), counter);
   std::FILE* file = std::fopen(argv[1], "wb");
-  if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file) != 0) {
+  if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() ||
+      std::fclose(file) != 0) {
     std::perror(argv[1]);
     return 1;
   }

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = FormatScientific10(value, fast);
     char expected[64];
     int m = std::snprintf(expected, sizeof expected, "%.10e", value);
-    if (n > kScientific10Room || static_cast<size_t>(m) != n || std::memcmp(fast, expected, n) != 0) {
+    if (n > kScientific10Room || static_cast<size_t>(m) != n ||
+        std::memcmp(fast, expected, n) != 0) {
       std::fprintf(stderr, "mismatch: %.*s against %s\n", static_cast<int>(n), fast, expected);
       std::abort();
     }

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     QObject::connect(&replayEnd, &QTimer::timeout, [&monitor, &replayTime] {
       for (int id = 1; id <= TimerTable::kEntries; ++id)
         if (monitor.timers().InUse(id)) return;
-      std::printf("replay ended after %.3f s\n", static_cast<double>(replayTime.nsecsElapsed()) / 1e9);
+      std::printf("replay ended after %.3f s\n",
+                  static_cast<double>(replayTime.nsecsElapsed()) / 1e9);
       std::fflush(stdout);
       QApplication::exit(0);
     });

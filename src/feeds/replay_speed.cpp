@@ -16,7 +16,9 @@ const Clock& ClockOf(const FeedContext& context) {
 ReplayTickBudget::ReplayTickBudget(const FeedContext& context)
     : clock_(ClockOf(context)), startMs_(clock_.NowMs()) {}
 
-bool ReplayTickBudget::Spent() const { return clock_.NowMs() - startMs_ >= kReplayTickBudgetMs; }
+bool ReplayTickBudget::Spent() const {
+  return clock_.NowMs() - startMs_ >= kReplayTickBudgetMs;
+}
 
 int LoadReplaySpeed(const Profile& profile) {
   int speed = profile.GetInt("File Data", "Replay Speed", 1);

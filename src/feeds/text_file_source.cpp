@@ -94,7 +94,9 @@ int CTextFileSource::PacingDelayMs(const MessageRecord& next) {
   return ScaleReplayDelay(replaySpeed_, hundredths * 10);
 }
 
-void CTextFileSource::OnTimer(int /*kind*/) { Deliver(true); }
+void CTextFileSource::OnTimer(int /*kind*/) {
+  Deliver(true);
+}
 
 void CTextFileSource::Deliver(bool forTheTick) {
   context_.timers.Cancel(timerId_);

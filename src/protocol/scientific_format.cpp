@@ -47,7 +47,7 @@ long double Scaled(long double magnitude, int k) {
 // A fraction this close to one half may round either way given the error above.
 constexpr long double kUndecided = 1.0L / (1 << 20);
 
-constexpr long double kLow = 1e10L;   // 11 significant digits
+constexpr long double kLow = 1e10L;  // 11 significant digits
 constexpr long double kHigh = 1e11L;
 constexpr uint64_t kLowDigits = 10'000'000'000ULL;
 constexpr uint64_t kHighDigits = 100'000'000'000ULL;
@@ -57,7 +57,9 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void Pair(uint32_t value, char* out) { std::memcpy(out, kPairs + 2 * value, 2); }
+void Pair(uint32_t value, char* out) {
+  std::memcpy(out, kPairs + 2 * value, 2);
+}
 
 size_t Special(double value, char* out) {
   const bool negative = std::signbit(value);
@@ -72,8 +74,8 @@ size_t Library(double value, char* out) {
   char text[kScientific10Room + 8];
   int n = std::snprintf(text, sizeof text, "%.10e", value);
   if (n < 0) return 0;
-  size_t length = static_cast<size_t>(n) < kScientific10Room ? static_cast<size_t>(n)
-                                                             : kScientific10Room;
+  size_t length =
+      static_cast<size_t>(n) < kScientific10Room ? static_cast<size_t>(n) : kScientific10Room;
   std::memcpy(out, text, length);
   return length;
 }
@@ -125,8 +127,7 @@ size_t FormatScientific10(double value, char* out) {
   const int biased = static_cast<int>(bits >> 52 & 0x7FF);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   // floor(log2 |value|), subnormals included (their fraction is not zero).
-  const int binaryExponent =
-      biased == 0 ? -1074 + 63 - __builtin_clzll(fraction) : biased - 1023;
+  const int binaryExponent = biased == 0 ? -1074 + 63 - __builtin_clzll(fraction) : biased - 1023;
   // floor(binaryExponent * log10(2)): floor(log10 |value|) or one below it.
   int exponent = (binaryExponent * 78913) >> 18;
   const long double magnitude = std::fabs(static_cast<long double>(value));

@@ -107,10 +107,10 @@ struct TickCase {
 
 TEST(BinaryReplay, FullSpeedReadsForTheTickBudgetAndPacedSpeedsOneChunk) {
   const TickCase cases[] = {
-      {0, 1, {8, 8, 4}},          // eight 1 ms chunks fill the budget
+      {0, 1, {8, 8, 4}},  // eight 1 ms chunks fill the budget
       {0, 3, {3, 3, 3, 3, 3, 3, 2}},
       {0, 20, std::vector<int>(20, 1)},  // a slow chunk still moves the replay on
-      {0, 0, {20}},               // the clock stands still: the file in one tick
+      {0, 0, {20}},                      // the clock stands still: the file in one tick
       {1, 0, std::vector<int>(20, 1)},
       {10, 5, std::vector<int>(20, 1)},
       {100, 0, std::vector<int>(20, 1)},
@@ -118,7 +118,8 @@ TEST(BinaryReplay, FullSpeedReadsForTheTickBudgetAndPacedSpeedsOneChunk) {
   for (const TickCase& c : cases) {
     FeedFixture fx;
     fx.profile.WriteInt("File Data", "Replay Speed", c.speed);
-    fx.UseFile(fx.dir.Write("x.bin", std::string(20 * CBinaryFileSource::kChunkBytes, 'x')), "Binary");
+    fx.UseFile(fx.dir.Write("x.bin", std::string(20 * CBinaryFileSource::kChunkBytes, 'x')),
+               "Binary");
     CMeasuredFeed feed(fx.core->context);
     std::vector<int> perTick =
         ItemsPerTick(fx, kDataActivity, c.msPerItem, [&] { ASSERT_EQ(feed.Open(), 1); });

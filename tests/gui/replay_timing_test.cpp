@@ -30,8 +30,9 @@ class ReplayTimingTest : public QObject {
     const std::vector<uint8_t> bytes = MakeMixedCapture(200000, 3);
     const std::string capture = dir.Write("c.bin", std::string(bytes.begin(), bytes.end()));
     const std::string profile = dir.Write(
-        "p.ini", "[Data Sources]\nDataSource=1\nMeasSource=0\nMeasBFileType=Binary\nMeasBFileName=" +
-                     capture + "\n[File Data]\nReplay Speed=0\n");
+        "p.ini",
+        "[Data Sources]\nDataSource=1\nMeasSource=0\nMeasBFileType=Binary\nMeasBFileName=" +
+            capture + "\n[File Data]\nReplay Speed=0\n");
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

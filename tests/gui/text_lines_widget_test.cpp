@@ -1,5 +1,7 @@
 // The lines list paints, at every scroll position and height, exactly the pixels of
 // each row's text drawn at its baseline over the base colour.
+#include "views/text_lines_widget.h"
+
 #include <QPainter>
 #include <QScrollBar>
 #include <QtTest>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "views/paint_throttle.h"
-#include "views/text_lines_widget.h"
 
 namespace {
 

@@ -32,7 +32,9 @@ double FromBits(uint64_t bits) {
   return d;
 }
 
-double Parse(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double Parse(const std::string& text) {
+  return std::strtod(text.c_str(), nullptr);
+}
 
 // Each value, its negation and its neighbours a few units in the last place away.
 void AddAround(std::vector<double>& values, double v, int ulps) {
