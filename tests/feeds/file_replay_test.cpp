@@ -5,6 +5,7 @@
 #include "feed_fixture.h"
 #include "feeds/binary_file_source.h"
 #include "feeds/measured_feed.h"
+#include "feeds/replay_speed.h"
 #include "feeds/text_file_source.h"
 #include "protocol/outgoing_frame.h"
 #include "protocol/receiver_message_encoder.h"
@@ -154,6 +155,24 @@ TEST(CsvReplay, FullSpeedDeliversForTheTickBudgetAndPacedSpeedsOneRecord) {
     EXPECT_EQ(fx.services.CountNotifications(kMeasuredSourceEnded), 1);
     EXPECT_EQ(feed.source, nullptr);
   }
+}
+
+TEST(CsvReplay, ClosingTheFeedFromARecordEndsTheFullSpeedTick) {
+  FeedFixture fx;
+  fx.profile.WriteInt("File Data", "Replay Speed", kReplayAsFastAsPossible);
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += std::to_string(i) + ",1,2,3,0,0,0\n";
+  fx.UseFile(fx.dir.Write("pos.csv", lines), "CSV");
+  CMeasuredFeed feed(fx.core->context);
+  ASSERT_EQ(feed.Open(), 1);
+  int records = 0;
+  fx.services.onNotify = [&](int code, const MessageRecord*) {
+    if (code == kNewRecord && ++records == 5) feed.Close();  // the source goes mid-tick
+  };
+  fx.timers.Fire(fx.timers.Find(kTimerPacing));
+  EXPECT_EQ(records, 5);
+  EXPECT_EQ(feed.source, nullptr);
+  EXPECT_EQ(fx.timers.Find(kTimerPacing), 0);
 }
 
 TEST(CsvReplay, DeliversAtTheRecordedSpacingThenEnds) {
