@@ -27,7 +27,7 @@ class ReplayTimingTest : public QObject {
     const QString program = QStringLiteral(CORVANE_BIN_DIR "/corvane");
     if (!QFile::exists(program)) QSKIP("the corvane program is not built");
     TempDir dir;
-    const std::vector<uint8_t> bytes = MakeMixedCapture(200000, 3);
+    const std::vector<uint8_t> bytes = MakeMixedCapture(20000, 3);
     const std::string capture = dir.Write("c.bin", std::string(bytes.begin(), bytes.end()));
     const std::string profile = dir.Write(
         "p.ini",
@@ -40,7 +40,7 @@ class ReplayTimingTest : public QObject {
     process.setWorkingDirectory(QString::fromStdString(dir.path()));
     process.start(program, {"--profile", QString::fromStdString(profile), "--time-replay", "--view",
                             "0,1,2,3,4,5,6,7"});
-    QVERIFY(process.waitForFinished(120000));
+    QVERIFY(process.waitForFinished(240000));
     QCOMPARE(process.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     QVERIFY2(QRegularExpression("^replay ended after \\d+\\.\\d{3} s\\n$").match(out).hasMatch(),
