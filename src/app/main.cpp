@@ -1,5 +1,6 @@
 // corvane: the desktop program.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!HasDisplay() && !PlatformChosen()) {
-    if (!options.Screenshot()) {
+    if (!options.Unattended()) {
       std::fputs(
           "corvane: no display found ($DISPLAY and $WAYLAND_DISPLAY are empty).\n"
           "The desktop program needs a graphical display. Run it inside a desktop session,\n"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(ProgramIcon());
   CMonitorApp monitor(options);
 
-  if (!options.Screenshot()) {
+  if (!options.Unattended()) {
     if (!monitor.InitInstance()) return 1;
     return app.exec();
   }
@@ -76,7 +77,23 @@ int main(int argc, char** argv) {
   });
   dismiss.start(100);
 
+  QElapsedTimer replayTime;
+  replayTime.start();
   if (!monitor.StartUnattended(ParseViewList(options.screenshotViews))) return 1;
+  QTimer replayEnd;
+  if (options.timeReplay) {
+    // A file replay has ended when its source holds no timer any more.
+    QObject::connect(&replayEnd, &QTimer::timeout, [&monitor, &replayTime] {
+      for (int id = 1; id <= TimerTable::kEntries; ++id)
+        if (monitor.timers().InUse(id)) return;
+      std::printf("replay ended after %.3f s\n",
+                  static_cast<double>(replayTime.nsecsElapsed()) / 1e9);
+      std::fflush(stdout);
+      QApplication::exit(0);
+    });
+    replayEnd.start(10);
+    return app.exec();
+  }
   const QString path = QString::fromStdString(options.screenshotPath);
   QTimer::singleShot(static_cast<int>(options.screenshotAfter * 1000), &app, [&monitor, path] {
     if (monitor.SaveScreenshot(path)) {

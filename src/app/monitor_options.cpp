@@ -24,6 +24,7 @@ std::string Lower(std::string text) {
 const char kUsageText[] =
     "Usage: corvane [-d] [-t] [-user1] [-nmea] [-hfg] [--profile FILE]\n"
     "               [--screenshot FILE.png --after SECONDS [--view NAMES]]\n"
+    "               [--time-replay [--view NAMES]]\n"
     "  -d        developer options       -t      write the trace (rodozavu.log)\n"
     "  -user1    User1 protocol command   -nmea   development NMEA options\n"
     "  -hfg      unrestricted DozeCycle dialog\n"
@@ -32,7 +33,10 @@ const char kUsageText[] =
     "                     the main window after --after SECONDS and exit\n"
     "  --view NAMES       with --screenshot: views to show, a comma list of indices or\n"
     "                     signal, tracking, map, navigation, development, response,\n"
-    "                     error, dgps\n";
+    "                     error, dgps\n"
+    "  --time-replay      run the stored file replay without asking and, when it ends,\n"
+    "                     print the seconds since start-up on stdout and exit (--view\n"
+    "                     as above)\n";
 
 MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
   MonitorOptions options;
@@ -62,6 +66,8 @@ MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
       } else {
         options.screenshotAfter = seconds;
       }
+    } else if (arg == "--time-replay") {
+      options.timeReplay = true;
     } else if (arg == "--help") {
       options.help = true;
     } else {

@@ -17,10 +17,13 @@ struct MonitorOptions {
   std::string screenshotPath;    // --screenshot FILE.png
   double screenshotAfter = 5.0;  // --after SECONDS
   std::string screenshotViews;   // --view NAMES
+  bool timeReplay = false;       // --time-replay
   std::string error;             // a malformed option; empty when fine
 
   static MonitorOptions Parse(const std::vector<std::string>& args);
   bool Screenshot() const { return !screenshotPath.empty(); }
+  // Runs the stored data source without asking: for a screenshot or a timed replay.
+  bool Unattended() const { return Screenshot() || timeReplay; }
 };
 
 // View indices from "0,map,development" and the like; unknown names are skipped.

@@ -9,7 +9,10 @@ CBinaryFileSource::CBinaryFileSource(CFeed* owner, FeedContext& context, std::st
       sink_(*this, context, nullptr),
       periodMs_(ReplayPeriodMs(context.profile, 1000)) {}
 
-CBinaryFileSource::~CBinaryFileSource() { Stop(); }
+CBinaryFileSource::~CBinaryFileSource() {
+  if (destroyed_) *destroyed_ = true;
+  Stop();
+}
 
 int CBinaryFileSource::Open(int newMode, const std::string& newName) {
   CDataSource::Open(newMode, newName);
@@ -42,10 +45,24 @@ MessageRecord* CBinaryFileSource::ReadRecord() {
   return &record;
 }
 
+void CBinaryFileSource::Rest() {
+  context_.timers.Cancel(timerId_);
+  timerId_ = 0;
+}
+
 void CBinaryFileSource::OnTimer(int /*kind*/) {
-  if (!ReadRecord()) {
-    // The file ended: the replay rests until the feed closes it.
-    context_.timers.Cancel(timerId_);
-    timerId_ = 0;
+  if (periodMs_ > 0) {
+    if (!ReadRecord()) Rest();
+    return;
   }
+  bool destroyed = false;
+  destroyed_ = &destroyed;
+  ReplayTickBudget budget(context_);
+  bool more = true;
+  do {
+    more = ReadRecord() != nullptr;
+    if (destroyed) return;
+  } while (more && file_ && !budget.Spent());
+  destroyed_ = nullptr;
+  if (!more) Rest();
 }

@@ -1,4 +1,5 @@
-// Replays a raw capture of the serial byte stream, 1000 bytes per pacing tick.
+// Replays a raw capture of the serial byte stream, 1000 bytes per pacing tick; at full
+// speed a tick goes on reading chunks for the replay's tick budget.
 #pragma once
 
 #include <cstdio>
@@ -22,7 +23,11 @@ class CBinaryFileSource : public CDataSource, public CTimerClient {
 
  private:
   FramedSourceSink sink_;
+  // Stops the timer at the end of the file: the replay rests until the feed closes it.
+  void Rest();
+
   std::FILE* file_ = nullptr;
   int timerId_ = 0;
   int periodMs_;
+  bool* destroyed_ = nullptr;  // set while a tick runs: records may close the source
 };

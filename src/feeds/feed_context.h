@@ -4,6 +4,7 @@
 #pragma once
 
 class AppServices;
+class Clock;
 class FrameReceiver;
 class MessageLog;
 class Profile;
@@ -21,4 +22,5 @@ struct FeedContext {
   FrameReceiver& fileReceiver;
   FrameReceiver& serialReceiver;
   FrameReceiver& truthSerialReceiver;  // a serial truth source beside a serial measured one
+  const Clock* clock = nullptr;        // null: the system clock
 };

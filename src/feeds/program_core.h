@@ -19,7 +19,7 @@ class ProgramCore {
         log(profile, clock, state, &services),
         hooks(log, &trace, services),
         context{state,         profile,        timers,         services,           log,
-                hooks,         fileReceiver,   serialReceiver, truthSerialReceiver} {}
+                hooks,         fileReceiver,   serialReceiver, truthSerialReceiver, &clock} {}
 
   ProgramState state;
   Trace trace;

@@ -2,7 +2,23 @@
 
 #include <climits>
 
+#include "feeds/feed_context.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
+
+namespace {
+const Clock& ClockOf(const FeedContext& context) {
+  static const SystemClock system;
+  return context.clock ? *context.clock : system;
+}
+}  // namespace
+
+ReplayTickBudget::ReplayTickBudget(const FeedContext& context)
+    : clock_(ClockOf(context)), startMs_(clock_.NowMs()) {}
+
+bool ReplayTickBudget::Spent() const {
+  return clock_.NowMs() - startMs_ >= kReplayTickBudgetMs;
+}
 
 int LoadReplaySpeed(const Profile& profile) {
   int speed = profile.GetInt("File Data", "Replay Speed", 1);

@@ -22,7 +22,10 @@ CTextFileSource::CTextFileSource(CFeed* owner, FeedContext& context, std::string
   base_.tow = static_cast<uint32_t>(DecimalSetting(context.profile, "TrueTOW"));
 }
 
-CTextFileSource::~CTextFileSource() { Stop(); }
+CTextFileSource::~CTextFileSource() {
+  if (destroyed_) *destroyed_ = true;
+  Stop();
+}
 
 int CTextFileSource::Open(int newMode, const std::string& newName) {
   CDataSource::Open(newMode, newName);
@@ -33,7 +36,8 @@ int CTextFileSource::Open(int newMode, const std::string& newName) {
 void CTextFileSource::Start() {
   if (mode != kModeSelfPaced) return;
   if (ReadRecord()) {
-    OnTimer(kTimerPacing);
+    // The first record only: the feed is still being opened.
+    Deliver(false);
   } else {
     context_.services.ShowOneShotMessage("Error: Could not read from file.", kBoxIconExclamation);
     Stop();
@@ -91,17 +95,34 @@ int CTextFileSource::PacingDelayMs(const MessageRecord& next) {
 }
 
 void CTextFileSource::OnTimer(int /*kind*/) {
+  Deliver(true);
+}
+
+void CTextFileSource::Deliver(bool forTheTick) {
   context_.timers.Cancel(timerId_);
   timerId_ = 0;
-  owner->TakeRecord(&record);
-  if (record.HasTime()) {
-    context_.state.lastWeek = record.Week();
-    context_.state.lastTow = record.Tow();
-  }
-  if (!ReadRecord()) {
-    Stop();
-    owner->TakeRecord(nullptr);  // may destroy this source
-    return;
-  }
-  timerId_ = context_.timers.Register(kTimerPacing, this, PacingDelayMs(record));
+  bool destroyed = false;
+  destroyed_ = &destroyed;
+  ReplayTickBudget budget(context_);
+  int delayMs = 0;
+  do {
+    owner->TakeRecord(&record);
+    if (destroyed) return;
+    if (record.HasTime()) {
+      context_.state.lastWeek = record.Week();
+      context_.state.lastTow = record.Tow();
+    }
+    MessageRecord* next = ReadRecord();
+    if (destroyed) return;
+    if (!next) {
+      destroyed_ = nullptr;
+      Stop();
+      owner->TakeRecord(nullptr);  // may destroy this source
+      return;
+    }
+    delayMs = PacingDelayMs(record);
+  } while (forTheTick && replaySpeed_ == kReplayAsFastAsPossible && delayMs == 0 &&
+           !budget.Spent());
+  destroyed_ = nullptr;
+  timerId_ = context_.timers.Register(kTimerPacing, this, delayMs);
 }

@@ -1,5 +1,6 @@
 // Replays a CSV file one record per pacing tick, at the spacing of the recorded times
-// (or at a fixed delay). Also the pulled reader of the simulator's truth file.
+// (or at a fixed delay); at full speed a tick goes on delivering for the replay's tick
+// budget. Also the pulled reader of the simulator's truth file.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +28,9 @@ class CTextFileSource : public CDataSource, public CTimerClient {
  private:
   // One line of at most kMaxLine bytes with its line end; false at end of file.
   bool ReadLine(char* buffer, size_t& length);
+  // Hands over the record read last and reads the next; at full speed and
+  // `forTheTick`, goes on for the tick budget while records are due at once.
+  void Deliver(bool forTheTick);
 
   std::FILE* file_ = nullptr;
   int timerId_ = 0;
@@ -34,4 +38,5 @@ class CTextFileSource : public CDataSource, public CTimerClient {
   int useFixedDelay_;
   CsvBaseTime base_;
   int replaySpeed_;
+  bool* destroyed_ = nullptr;  // set while a tick runs: records may close the source
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "protocol/scientific_format.h"
+
 LogLineWriter& LogLineWriter::Text(const char* text) {
   if (text != nullptr) Text(text, std::strlen(text));
   return *this;
@@ -65,6 +67,10 @@ LogLineWriter& LogLineWriter::Fixed(double value, int precision) {
 }
 
 LogLineWriter& LogLineWriter::Scientific(double value, int precision) {
+  if (precision == 10) {
+    end_ += FormatScientific10(value, Room(kScientific10Room));
+    return *this;
+  }
   return Float(value, precision, std::chars_format::scientific, "%.*e");
 }
 

@@ -1,6 +1,7 @@
 // Appends printf-identical text to a log line without going through snprintf for every
 // integer: the headless decoder formats millions of lines, and integer fields dominate.
-// Floating-point conversions keep the C library's (or std::to_chars') rounding.
+// Floating-point conversions keep the C library's rounding (std::to_chars and a
+// dedicated "%.10e" print the same text).
 #pragma once
 
 #include <charconv>

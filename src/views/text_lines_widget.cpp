@@ -18,7 +18,11 @@ TextLinesWidget::TextLinesWidget(QWidget* parent) : QAbstractScrollArea(parent) 
 void TextLinesWidget::AppendText(std::string_view text) {
   if (text.empty()) return;
   throttle_.Touch();
-  lines_.Append(text);
+  const std::vector<std::string_view> pieces = TextLineList::Split(text);
+  lines_.Append(pieces);
+  // New lines join at the end and the oldest leave from the front, as in the list.
+  laidOut_.resize(laidOut_.size() + std::min(pieces.size(), TextLineList::kMaxLines));
+  while (laidOut_.size() > lines_.size()) laidOut_.pop_front();
   ScrollToNewest();
   viewport()->update();
 }
@@ -64,6 +68,17 @@ void TextLinesWidget::resizeEvent(QResizeEvent* event) {
   if (atEnd) bar->setValue(bar->maximum());
 }
 
+// The painter lays a static text out again when its font differs from the one it was
+// laid out with.
+const QStaticText& TextLinesWidget::LaidOut(int row) {
+  QStaticText& text = laidOut_[static_cast<size_t>(row)];
+  if (text.text().isEmpty()) {
+    text.setTextFormat(Qt::PlainText);
+    text.setText(line(row));
+  }
+  return text;
+}
+
 void TextLinesWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   // Filled here too: an offscreen grab of a list that never had a line shows no
@@ -71,12 +86,11 @@ void TextLinesWidget::paintEvent(QPaintEvent* event) {
   painter.fillRect(event->rect(), palette().color(QPalette::Base));
   painter.setPen(palette().color(QPalette::Text));
   const int height = RowHeight();
-  const int ascent = fontMetrics().ascent();
   const int first = std::max(topRow() + event->rect().top() / height, 0);
   const int last = std::min(bottomRow(), topRow() + event->rect().bottom() / height);
   for (int row = first; row <= last; ++row) {
     const int y = (row - topRow()) * height;
-    painter.drawText(2, y + ascent, line(row));
+    painter.drawStaticText(2, y, LaidOut(row));
   }
 }
 

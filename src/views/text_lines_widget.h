@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QStaticText>
 #include <QString>
+#include <deque>
 #include <string_view>
 
 #include "views/paint_throttle.h"
@@ -33,7 +35,10 @@ class TextLinesWidget : public QAbstractScrollArea {
   int RowHeight() const;
   int FullRows() const;
   void ScrollToNewest();
+  // The row's text laid out once, on its first paint, and kept while the row lasts.
+  const QStaticText& LaidOut(int row);
 
   TextLineList lines_;
+  std::deque<QStaticText> laidOut_;  // beside lines_, empty until first painted
   PaintThrottle throttle_{this};
 };

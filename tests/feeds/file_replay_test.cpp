@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "feed_fixture.h"
 #include "feeds/binary_file_source.h"
 #include "feeds/measured_feed.h"
+#include "feeds/replay_speed.h"
 #include "feeds/text_file_source.h"
 #include "protocol/outgoing_frame.h"
 #include "protocol/receiver_message_encoder.h"
@@ -71,6 +74,105 @@ TEST(BinaryReplay, ReplaySpeedShortensThePacing) {
     ASSERT_EQ(feed.Open(), 1);
     EXPECT_EQ(fx.timers.active[fx.timers.Find(kTimerPacing)].periodMs, c.period) << c.speed;
   }
+}
+
+// Chunks (binary) or records (CSV) delivered by `start` and then by each pacing tick,
+// the fake clock moving `msPerItem` for every one of them.
+std::vector<int> ItemsPerTick(FeedFixture& fx, int code, uint64_t msPerItem,
+                              const std::function<void()>& start) {
+  std::vector<int> counts;
+  int seen = 0;
+  fx.services.onNotify = [&](int c, const MessageRecord*) {
+    if (c != code) return;
+    ++seen;
+    fx.clock.Advance(msPerItem);
+  };
+  start();
+  if (seen > 0) counts.push_back(seen);
+  for (int limit = 1000; limit > 0; --limit) {
+    int id = fx.timers.Find(kTimerPacing);
+    if (!id) break;
+    seen = 0;
+    fx.timers.Fire(id);
+    counts.push_back(seen);
+  }
+  fx.services.onNotify = nullptr;
+  return counts;
+}
+
+struct TickCase {
+  int speed;
+  uint64_t msPerItem;
+  std::vector<int> perTick;
+};
+
+TEST(BinaryReplay, FullSpeedReadsForTheTickBudgetAndPacedSpeedsOneChunk) {
+  const TickCase cases[] = {
+      {0, 1, {8, 8, 4}},  // eight 1 ms chunks fill the budget
+      {0, 3, {3, 3, 3, 3, 3, 3, 2}},
+      {0, 20, std::vector<int>(20, 1)},  // a slow chunk still moves the replay on
+      {0, 0, {20}},                      // the clock stands still: the file in one tick
+      {1, 0, std::vector<int>(20, 1)},
+      {10, 5, std::vector<int>(20, 1)},
+      {100, 0, std::vector<int>(20, 1)},
+  };
+  for (const TickCase& c : cases) {
+    FeedFixture fx;
+    fx.profile.WriteInt("File Data", "Replay Speed", c.speed);
+    fx.UseFile(fx.dir.Write("x.bin", std::string(20 * CBinaryFileSource::kChunkBytes, 'x')),
+               "Binary");
+    CMeasuredFeed feed(fx.core->context);
+    std::vector<int> perTick =
+        ItemsPerTick(fx, kDataActivity, c.msPerItem, [&] { ASSERT_EQ(feed.Open(), 1); });
+    // The tick that finds the end of the file reads nothing.
+    ASSERT_FALSE(perTick.empty());
+    if (perTick.back() == 0) perTick.pop_back();
+    EXPECT_EQ(perTick, c.perTick) << c.speed << " " << c.msPerItem;
+    EXPECT_EQ(fx.timers.Find(kTimerPacing), 0);
+  }
+}
+
+TEST(CsvReplay, FullSpeedDeliversForTheTickBudgetAndPacedSpeedsOneRecord) {
+  const TickCase cases[] = {
+      {0, 1, {1, 8, 8, 3}},
+      {0, 4, {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}},
+      {0, 0, {1, 19}},
+      {1, 0, std::vector<int>(20, 1)},
+      {100, 0, std::vector<int>(20, 1)},
+  };
+  for (const TickCase& c : cases) {
+    FeedFixture fx;
+    fx.profile.WriteInt("File Data", "Replay Speed", c.speed);
+    std::string lines;
+    for (int i = 0; i < 20; ++i) lines += std::to_string(i) + ",1,2,3,0,0,0\n";
+    fx.UseFile(fx.dir.Write("pos.csv", lines), "CSV");
+    CMeasuredFeed feed(fx.core->context);
+    // Opening delivers the first record at once, the ticks the rest.
+    std::vector<int> perTick =
+        ItemsPerTick(fx, kNewRecord, c.msPerItem, [&] { ASSERT_EQ(feed.Open(), 1); });
+    EXPECT_EQ(perTick, c.perTick) << c.speed << " " << c.msPerItem;
+    EXPECT_EQ(fx.NewRecordTypes().size(), 20u);
+    EXPECT_EQ(fx.services.CountNotifications(kMeasuredSourceEnded), 1);
+    EXPECT_EQ(feed.source, nullptr);
+  }
+}
+
+TEST(CsvReplay, ClosingTheFeedFromARecordEndsTheFullSpeedTick) {
+  FeedFixture fx;
+  fx.profile.WriteInt("File Data", "Replay Speed", kReplayAsFastAsPossible);
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += std::to_string(i) + ",1,2,3,0,0,0\n";
+  fx.UseFile(fx.dir.Write("pos.csv", lines), "CSV");
+  CMeasuredFeed feed(fx.core->context);
+  ASSERT_EQ(feed.Open(), 1);
+  int records = 0;
+  fx.services.onNotify = [&](int code, const MessageRecord*) {
+    if (code == kNewRecord && ++records == 5) feed.Close();  // the source goes mid-tick
+  };
+  fx.timers.Fire(fx.timers.Find(kTimerPacing));
+  EXPECT_EQ(records, 5);
+  EXPECT_EQ(feed.source, nullptr);
+  EXPECT_EQ(fx.timers.Find(kTimerPacing), 0);
 }
 
 TEST(CsvReplay, DeliversAtTheRecordedSpacingThenEnds) {
