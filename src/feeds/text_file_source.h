@@ -29,6 +29,7 @@ class CTextFileSource : public CDataSource, public CTimerClient {
   bool ReadLine(char* buffer, size_t& length);
 
   std::FILE* file_ = nullptr;
+  int newlines_ = 0;  // line ends read so far, for the line number in errors
   int timerId_ = 0;
   int fixedDelayMs_;
   int useFixedDelay_;
