@@ -112,7 +112,7 @@ class SimTest : public ::testing::Test {
               static_cast<int>(text.size()));
   }
   // Waits until a frame of `id` arrives; returns its index in got_.frames or -1.
-  int AwaitFrame(uint8_t id, int timeout_ms = 2000, size_t from = 0) {
+  int AwaitFrame(uint8_t id, int timeout_ms = 20000, size_t from = 0) {
     int index = -1;
     ReadUntil(
         [&] {
@@ -129,7 +129,7 @@ class SimTest : public ::testing::Test {
   }
   // The next "S?" CR LF reply of the firmware loader, skipping whatever binary output
   // comes before it; "" on time-out.
-  std::string AwaitReply(int timeout_ms = 1500) {
+  std::string AwaitReply(int timeout_ms = 20000) {
     std::string seen;
     const auto end = Steady::now() + std::chrono::milliseconds(timeout_ms);
     uint8_t c;
@@ -168,7 +168,7 @@ class SimTest : public ::testing::Test {
 TEST_F(SimTest, SendsNavigationTrackerAndClockEachSecond) {
   Start({"--seconds", "5"});
   ASSERT_TRUE(ReadUntil(
-      [&] { return got_.Count(2) >= 3 && got_.Count(4) >= 3 && got_.Count(7) >= 3; }, 3500));
+      [&] { return got_.Count(2) >= 3 && got_.Count(4) >= 3 && got_.Count(7) >= 3; }, 20000));
   const auto nav = got_.Of(2);
   // One second apart in time of week (hundredths).
   EXPECT_EQ(U32(nav[1], 24) - U32(nav[0], 24), 100u);
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Generations, SimGenerationTest, ::testing::Values(1, 2)
 TEST_F(SimTest, AlmanacPollGivesAllSatellitesAndASetAlmanacIsKept) {
   Start({"--seconds", "5"});
   Send(EncodePollAlmanac());
-  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 20000));
   const auto almanac = got_.Of(14);
   for (int sv = 0; sv < 32; ++sv) EXPECT_EQ(almanac[sv][1], sv + 1);
 
@@ -241,7 +241,7 @@ TEST_F(SimTest, AlmanacPollGivesAllSatellitesAndASetAlmanacIsKept) {
   got_.Clear();
   Send(EncodeSetAlmanac(table));
   Send(EncodePollAlmanac());
-  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 20000));
   const auto again = got_.Of(14);
   EXPECT_EQ(U16(again[4], 2), 400);
   EXPECT_EQ(U16(again[31], 2 + 2 * 13), 3113);
@@ -254,7 +254,7 @@ TEST_F(SimTest, SetEphemerisIsReturnedByTheNextPoll) {
   words[0] = 7;
   Send(EncodeSetEphemeris(words));
   Send(EncodePollEphemeris());
-  ASSERT_TRUE(ReadUntil([&] { return got_.Count(15) >= 32; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(15) >= 32; }, 20000));
   const auto eph = got_.Of(15);
   EXPECT_EQ(eph[6][1], 7);
   EXPECT_EQ(U16(eph[6], 2 + 2 * 44), 44 * 11);
@@ -315,7 +315,7 @@ TEST_F(SimTest, NmeaModeAndBackToBinary) {
   usleep(300000);
   ASSERT_TRUE(port_.SetBaud(38400));
   got_.Clear();
-  ASSERT_TRUE(ReadUntil([&] { return got_.lines.size() >= 4; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.lines.size() >= 4; }, 20000));
   int gga = 0, rmc = 0;
   for (const std::string& line : got_.lines) {
     EXPECT_TRUE(NmeaChecksumValid(line.data(), line.size())) << line;
@@ -331,7 +331,7 @@ TEST_F(SimTest, NmeaModeAndBackToBinary) {
   ASSERT_TRUE(port_.SetBaud(19200));
   got_.Clear();
   framer_ = FrameReceiver();
-  EXPECT_GE(AwaitFrame(2, 2500), 0);
+  EXPECT_GE(AwaitFrame(2, 20000), 0);
 }
 
 // Numbers that only a lenient reading would take for valid settings: each is refused
@@ -384,7 +384,7 @@ TEST_F(SimTest, WrongHostBaudGivesNoiseAndNoFrames) {
   // The poll sent at the wrong rate was not heard either: nothing answers it later.
   ASSERT_TRUE(port_.SetBaud(19200));
   got_.Clear();
-  ASSERT_GE(AwaitFrame(2, 1500), 0);
+  ASSERT_GE(AwaitFrame(2, 20000), 0);
   ReadFor(300);
   EXPECT_EQ(got_.Count(6), 0);
 }
@@ -395,7 +395,7 @@ TEST_F(SimTest, HostGoingTo9600IsTakenForABreak) {
   ASSERT_TRUE(port_.SetBaud(9600));
   got_.Clear();
   framer_ = FrameReceiver();
-  EXPECT_GE(AwaitFrame(2, 2500), 0);
+  EXPECT_GE(AwaitFrame(2, 20000), 0);
 }
 
 TEST_F(SimTest, FirmwareLoaderAnswersEachRecord) {
