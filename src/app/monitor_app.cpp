@@ -2,6 +2,8 @@
 
 #include "views/paint_throttle.h"
 
+#include <cstdio>
+
 #include <QPixmap>
 #include <QString>
 
@@ -16,6 +18,8 @@ CMonitorApp::CMonitorApp(const MonitorOptions& options)
       timers_(platformTimers_),
       services_(profile_, clock_),
       core_(profile_, clock_, timers_, services_) {
+  // Settings that cannot be read or saved are said on stderr, once each.
+  profile_.SetReport([](const std::string& text) { std::fprintf(stderr, "corvane: %s\n", text.c_str()); });
   core_.state.noticeArmed = 1;
   core_.state.developerOptions = options_.developerOptions ? 1 : 0;
   core_.state.traceEnabled = options_.traceEnabled ? 1 : 0;

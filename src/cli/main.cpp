@@ -8,6 +8,7 @@
 #include "cli/console_services.h"
 #include "cli/immediate_timer_loop.h"
 #include "cli/log_options.h"
+#include "cli/output_file.h"
 #include "cli/real_time_timer_loop.h"
 #include "feeds/binary_file_source.h"
 #include "feeds/measured_feed.h"
@@ -40,18 +41,46 @@ void ChooseSelection(const LogOptions& options, int* flags) {
   }
 }
 
-// Replays one file through the measured feed; false when it could not be read whole.
+// The log output, opened only once a source has opened, so that a run that cannot
+// start leaves an existing file as it was.
+struct LogOutput {
+  ProgramCore& core;
+  const LogOptions& options;
+  const int* flags;
+  OutputFile file;
+
+  bool Start(bool live) {
+    if (file.IsOpen()) return true;
+    const std::string error = file.Open(options.output, true);
+    if (!error.empty()) {
+      std::fprintf(stderr, "corvane-log: %s\n", error.c_str());
+      return false;
+    }
+    // Live lines should show as they are decoded.
+    if (live && options.output.empty()) std::setvbuf(file.stream(), nullptr, _IOLBF, 0);
+    core.log.OpenStream(file.stream(), options.header);
+    core.log.SetSelection(flags);
+    return true;
+  }
+};
+
+// Replays one file through the measured feed; false when it could not be read whole
+// or the output could not be opened.
 bool Replay(ProgramCore& core, ConsoleServices& services, ImmediateTimerLoop& timers,
-            CMeasuredFeed& feed, const LogOptions& options, const std::string& file) {
+            CMeasuredFeed& feed, LogOutput& output, const std::string& file) {
   std::string path = file == "-" ? "/dev/stdin" : file;
   int errorsBefore = services.errors;
   services.sourceEnded = false;
-  if (options.format == LogOptions::Format::kCsv)
+  if (output.options.format == LogOptions::Format::kCsv)
     feed.source = std::make_unique<CTextFileSource>(&feed, core.context, path);
   else
     feed.source = std::make_unique<CBinaryFileSource>(&feed, core.context, path);
   if (!feed.source->Open(kModeSelfPaced, "")) {
     feed.source.reset();
+    return false;
+  }
+  if (!output.Start(false)) {
+    feed.Close();
     return false;
   }
   feed.source->Start();
@@ -76,49 +105,50 @@ void CatchInterrupts() {
 }
 
 // Reads the receiver on the port until the time is up or a signal arrives; false when
-// the port could not be opened or the capture not written.
+// the port, the capture or the output could not be opened or the capture not written.
 bool Live(ProgramCore& core, RealTimeTimerLoop& timers, const Clock& clock, CMeasuredFeed& feed,
-          const LogOptions& options) {
-  std::FILE* capture = nullptr;
-  if (!options.record.empty()) {
-    capture = std::fopen(options.record.c_str(), "wb");
-    if (!capture) {
-      std::fprintf(stderr, "corvane-log: cannot write %s\n", options.record.c_str());
-      return false;
-    }
-  }
-  bool captureOk = true;
+          LogOutput& output) {
+  const LogOptions& options = output.options;
+  OutputFile capture;
   auto serial = std::make_unique<CSerialSource>(&feed, core.context, options.port, options.baud,
                                                 core.serialReceiver);
-  if (capture) {
-    serial->onRawBytes = [&](const uint8_t* bytes, int n) {
-      if (captureOk &&
-          std::fwrite(bytes, 1, static_cast<size_t>(n), capture) != static_cast<size_t>(n))
-        captureOk = false;
-    };
-  }
+  CSerialSource* port = serial.get();
   feed.source = std::move(serial);
   // The open error has already been shown on stderr.
-  bool opened = feed.source->Open(kModeSelfPaced, "") != 0;
-  if (opened) {
+  bool ok = feed.source->Open(kModeSelfPaced, "") != 0;
+  if (ok && !options.record.empty()) {
+    const std::string error = capture.Open(options.record, false);
+    if (!error.empty()) std::fprintf(stderr, "corvane-log: %s\n", error.c_str());
+    ok = error.empty();
+    // A failed capture is said when it happens (OutputFile); decoding goes on.
+    if (ok) {
+      port->onRawBytes = [&capture](const uint8_t* bytes, int n) {
+        if (!capture.Failed()) std::fwrite(bytes, 1, static_cast<size_t>(n), capture.stream());
+      };
+    }
+  }
+  if (ok) ok = output.Start(true);
+  if (ok) {
     feed.source->Start();
     const uint64_t deadline =
         options.seconds > 0 ? clock.NowMs() + static_cast<uint64_t>(options.seconds * 1000) : 0;
-    timers.Run(deadline, [] { return interrupted != 0; });
+    // Each pass of the loop is at most a fraction of a second apart: lines and capture
+    // reach the system within a second even if the program is killed.
+    timers.Run(deadline, [&] {
+      const uint64_t now = clock.NowMs();
+      output.file.FlushIfDue(now);
+      capture.FlushIfDue(now);
+      return interrupted != 0;
+    });
   }
   feed.Close();
-  if (capture) {
-    if (std::fclose(capture) != 0) captureOk = false;
-    if (!captureOk) std::fprintf(stderr, "corvane-log: cannot write %s\n", options.record.c_str());
-  }
-  return opened && captureOk;
+  if (port && feed.source.get() == port) port->onRawBytes = nullptr;
+  return capture.Close() && ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  static char outputBuffer[1 << 20];
-  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   LogOptions options;
   std::string usageError = ParseLogOptions(argc, argv, options);
   if (options.help) {
@@ -133,11 +163,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<Profile> profile;
   if (options.profile.empty())
     profile = std::make_unique<MemoryProfile>();
-  else
-    profile = std::make_unique<IniProfile>(options.profile);
+  else {
+    auto ini = std::make_unique<IniProfile>(options.profile);
+    ini->SetReport([](const std::string& text) {
+      std::fprintf(stderr, "corvane-log: %s\n", text.c_str());
+    });
+    profile = std::move(ini);
+  }
   const bool live = !options.port.empty();
-  // Live lines should show as they are decoded.
-  if (live) std::setvbuf(stdout, nullptr, _IOLBF, 0);
   SystemClock clock;
   ImmediateTimerLoop timers;
   RealTimeTimerLoop liveTimers(clock);
@@ -151,23 +184,17 @@ int main(int argc, char** argv) {
 
   int flags[256];
   ChooseSelection(options, flags);
-  bool opened = options.output.empty() ? core.log.OpenStream(stdout, options.header)
-                                       : core.log.OpenPath(options.output, options.header);
-  if (!opened) {
-    std::fprintf(stderr, "corvane-log: cannot write %s\n", options.output.c_str());
-    return 1;
-  }
-  core.log.SetSelection(flags);
+  LogOutput output{core, options, flags, {}};
 
   CMeasuredFeed feed(core.context);
   bool allRead = true;
   if (live) {
     CatchInterrupts();
-    allRead = Live(core, liveTimers, clock, feed, options);
+    allRead = Live(core, liveTimers, clock, feed, output);
   }
   for (const std::string& file : options.files)
-    allRead = Replay(core, services, timers, feed, options, file) && allRead;
+    allRead = Replay(core, services, timers, feed, output, file) && allRead;
   core.log.CloseHeadless(options.header);
-  if (std::ferror(stdout)) return 1;
-  return allRead ? 0 : 1;
+  const bool written = output.file.Close();
+  return allRead && written ? 0 : 1;
 }

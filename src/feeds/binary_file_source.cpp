@@ -1,5 +1,7 @@
 #include "feeds/binary_file_source.h"
 
+#include <cerrno>
+
 #include "feeds/feed.h"
 #include "feeds/replay_speed.h"
 #include "platform/app_services.h"
@@ -40,7 +42,16 @@ MessageRecord* CBinaryFileSource::ReadRecord() {
   if (!file_) return nullptr;
   uint8_t chunk[kChunkBytes];
   size_t n = std::fread(chunk, 1, sizeof chunk, file_);
-  if (n == 0) return nullptr;
+  if (n == 0) {
+    // A read that fails (a folder, a failing disk) is not the end of the capture.
+    if (std::ferror(file_)) {
+      const int error = errno;
+      std::fclose(file_);
+      file_ = nullptr;
+      ReplayReadFailed(error);
+    }
+    return nullptr;
+  }
   context_.fileReceiver.Receive(chunk, n, sink_);
   return &record;
 }

@@ -1,5 +1,7 @@
 #include "feeds/csv_record_parser.h"
 
+#include <algorithm>
+
 #include "protocol/dispatch.h"
 #include "protocol/program_state.h"
 
@@ -21,6 +23,26 @@ int DigitValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 99;
 }
+
+// The lenient reading of LenientNumber, but in 64 bits and refusing what does not fit
+// `low`..`high` instead of wrapping.
+bool BoundedNumber(const char* text, size_t length, int64_t low, int64_t high, int64_t& out) {
+  size_t i = 0;
+  while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < length && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const int64_t limit = std::max(-low, high);
+  int64_t magnitude = 0;
+  for (; i < length && DigitValue(text[i]) < 10; ++i) {
+    magnitude = magnitude * 10 + DigitValue(text[i]);
+    if (magnitude > limit) return false;
+  }
+  out = negative ? -magnitude : magnitude;
+  return out >= low && out <= high;
+}
+
+// Velocities are stored in eighths of a metre per second in 16 bits.
+constexpr int64_t kMaxSpeed = INT16_MAX / 8;
 
 }  // namespace
 
@@ -59,14 +81,22 @@ CsvLineResult ParseCsvLine(const char* line, size_t length, const CsvBaseTime& b
     if (count < kMaxFields) fields[count] = {line + start, i - start};
     ++count;
   }
-  auto dec = [&](size_t k) { return LenientNumber(fields[k].text, fields[k].length, 10); };
   auto hex = [&](size_t k) { return LenientNumber(fields[k].text, fields[k].length, 16); };
 
   if (count == 7) {
     record.ClearCurrent();
+    // Values that do not fit the record are refused rather than wrapped into others.
+    const int64_t maxSeconds = (int64_t{UINT32_MAX} - base.tow) / 100;
+    int64_t v[7];
+    for (size_t k = 0; k < 7; ++k) {
+      const int64_t low = k == 0 ? 0 : k <= 3 ? INT32_MIN : -kMaxSpeed;
+      const int64_t high = k == 0 ? maxSeconds : k <= 3 ? INT32_MAX : kMaxSpeed;
+      if (!BoundedNumber(fields[k].text, fields[k].length, low, high, v[k]))
+        return CsvLineResult::kInvalidData;
+    }
     NavigationSection& nav = record.navigation;
     // A week is 604800 s; whole weeks past the base time carry into the week number.
-    const int64_t total = int64_t{base.tow} + 100 * int64_t{dec(0)};
+    const int64_t total = int64_t{base.tow} + 100 * int64_t{v[0]};
     int64_t weeks = total / kWeekTowHundredths;
     int64_t rest = total % kWeekTowHundredths;
     if (rest < 0) {
@@ -76,12 +106,12 @@ CsvLineResult ParseCsvLine(const char* line, size_t length, const CsvBaseTime& b
     const uint32_t tow = static_cast<uint32_t>(rest);
     const uint16_t week = static_cast<uint16_t>(base.week + weeks);
     nav.id = 1;
-    nav.x = dec(1);
-    nav.y = dec(2);
-    nav.z = dec(3);
-    nav.vx = static_cast<int16_t>(dec(4) * 8);
-    nav.vy = static_cast<int16_t>(dec(5) * 8);
-    nav.vz = static_cast<int16_t>(dec(6) * 8);
+    nav.x = static_cast<int32_t>(v[1]);
+    nav.y = static_cast<int32_t>(v[2]);
+    nav.z = static_cast<int32_t>(v[3]);
+    nav.vx = static_cast<int16_t>(v[4] * 8);
+    nav.vy = static_cast<int16_t>(v[5] * 8);
+    nav.vz = static_cast<int16_t>(v[6] * 8);
     nav.week = week;
     nav.tow = tow;
     record.type = 1;

@@ -41,6 +41,8 @@ class CDataSource {
   // Opens the replay file `name` with fopen's `fileMode`; says so to the user and
   // clears `open` when it cannot.
   std::FILE* OpenReplayFile(const char* fileMode);
+  // Says that reading the replay file failed, with the system's reason `error`.
+  void ReplayReadFailed(int error);
 
   FeedContext& context_;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/app_services.h"
 
+#include <system_error>
+
 int CDataSource::Open(int newMode, const std::string& newName) {
   mode = newMode;
   if (!newName.empty()) name = newName;
@@ -16,6 +18,12 @@ std::FILE* CDataSource::OpenReplayFile(const char* fileMode) {
     open = 0;
   }
   return file;
+}
+
+void CDataSource::ReplayReadFailed(int error) {
+  context_.services.MessageBox(
+      "Source file could not be read: " + name + "\n" + std::system_category().message(error),
+      kBoxIconExclamation);
 }
 
 CFeed::~CFeed() {

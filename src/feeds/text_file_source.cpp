@@ -1,5 +1,8 @@
 #include "feeds/text_file_source.h"
 
+#include <cerrno>
+#include <string>
+
 #include "feeds/feed.h"
 #include "feeds/replay_speed.h"
 #include "platform/app_services.h"
@@ -60,7 +63,16 @@ bool CTextFileSource::ReadLine(char* buffer, size_t& length) {
   int c = 0;
   while (length < kMaxLine && (c = std::getc(file_)) != EOF) {
     buffer[length++] = static_cast<char>(c);
-    if (c == '\n') break;
+    if (c == '\n') {
+      ++newlines_;
+      break;
+    }
+  }
+  if (length == 0 && std::ferror(file_)) {
+    const int error = errno;
+    std::fclose(file_);
+    file_ = nullptr;
+    ReplayReadFailed(error);
   }
   return length > 0;
 }
@@ -69,15 +81,19 @@ MessageRecord* CTextFileSource::ReadRecord() {
   if (!file_) return nullptr;
   char line[kMaxLine];
   size_t length = 0;
+  int lineNumber = 0;
   for (;;) {
-    if (!ReadLine(line, length)) return nullptr;
+    lineNumber = newlines_ + 1;
+    if (!file_ || !ReadLine(line, length)) return nullptr;
     context_.services.NotifyDocuments(kDataActivity, nullptr);
     if (line[0] != ';') break;
   }
   CsvLineResult result =
       ParseCsvLine(line, length, base_, record, context_.state, context_.hooks);
   if (result == CsvLineResult::kRecord) return &record;
-  context_.services.ShowOneShotMessage(CsvLineErrorText(result), kBoxIconExclamation);
+  context_.services.ShowOneShotMessage(
+      std::string(CsvLineErrorText(result)) + "\n" + name + ", line " + std::to_string(lineNumber),
+      kBoxIconExclamation);
   return nullptr;
 }
 

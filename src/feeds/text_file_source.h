@@ -33,6 +33,7 @@ class CTextFileSource : public CDataSource, public CTimerClient {
   void Deliver(bool forTheTick);
 
   std::FILE* file_ = nullptr;
+  int newlines_ = 0;  // line ends read so far, for the line number in errors
   int timerId_ = 0;
   int fixedDelayMs_;
   int useFixedDelay_;

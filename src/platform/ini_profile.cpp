@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,24 @@ IniProfile::IniProfile(std::string path) : path_(std::move(path)) {
   Load();
 }
 
+void IniProfile::SetReport(std::function<void(const std::string&)> report) {
+  report_ = std::move(report);
+  if (!report_) return;
+  std::vector<std::string> pending;
+  pending.swap(pending_);
+  for (const std::string& text : pending) report_(text);
+}
+
+void IniProfile::Problem(const std::string& text) const {
+  // A file that stays bad is said once, not at every reload.
+  if (text == lastProblem_) return;
+  lastProblem_ = text;
+  if (report_)
+    report_(text);
+  else
+    pending_.push_back(text);
+}
+
 int IniProfile::ParseInt(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
@@ -112,9 +131,54 @@ void IniProfile::Refresh() const {
 void IniProfile::Load() const {
   stamp_ = StampNow();
   sections_.assign(1, Section{});
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  refused_.clear();
+  // Non-blocking, so that a FIFO given as the settings file cannot hang the program.
+  int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      refused_ = std::strerror(errno);
+      Problem("cannot read the settings file " + path_ + ": " + refused_ + "; using defaults");
+    }
+    return;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    refused_ = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    refused_ = "not a regular file";
+  } else if (info.st_size > kMaxBytes) {
+    refused_ = "larger than 1 MB";
+  }
+  std::string text;
+  if (refused_.empty()) {
+    text.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    for (;;) {
+      if (got == text.size()) {
+        // The file may have grown since fstat; it still may not pass the limit.
+        if (text.size() > static_cast<size_t>(kMaxBytes)) {
+          refused_ = "larger than 1 MB";
+          break;
+        }
+        text.resize(got + 4096);
+      }
+      const ssize_t n = ::read(fd, &text[got], text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        refused_ = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
+  if (!refused_.empty()) {
+    Problem("cannot read the settings file " + path_ + ": " + refused_ + "; using defaults");
+    return;
+  }
+  lastProblem_.clear();
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -245,6 +309,22 @@ std::string IniProfile::Serialize(const std::vector<Section>& sections) const {
 }
 
 bool IniProfile::Save(const std::vector<Section>& sections) const {
+  std::string reason = refused_;
+  // A file the user made read-only is kept as it is.
+  if (reason.empty() && ::access(path_.c_str(), F_OK) == 0 && ::access(path_.c_str(), W_OK) != 0)
+    reason = std::strerror(errno);
+  if (reason.empty()) reason = Replace(sections);
+  if (!reason.empty()) {
+    if (!saveFailing_) Problem("cannot save the settings to " + path_ + ": " + reason);
+    saveFailing_ = true;
+    return false;
+  }
+  saveFailing_ = false;
+  lastProblem_.clear();
+  return true;
+}
+
+std::string IniProfile::Replace(const std::vector<Section>& sections) const {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path target(path_);
@@ -259,16 +339,23 @@ bool IniProfile::Save(const std::vector<Section>& sections) const {
 
   std::string temp = (folder / (target.filename().string() + ".tmpXXXXXX")).string();
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) return std::strerror(errno);
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
   bool ok = WriteAll(fd, Serialize(sections)) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return std::strerror(error);
   }
   // Make the rename itself durable; failure here does not undo the write.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -276,7 +363,7 @@ bool IniProfile::Save(const std::vector<Section>& sections) const {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return std::string();
 }
 
 std::string DefaultProfilePath() {

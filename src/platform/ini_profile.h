@@ -4,6 +4,7 @@
 // a crash never leaves a torn profile behind.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,18 @@
 
 class IniProfile : public Profile {
  public:
-  // Loads `path` now; a missing or unreadable file is an empty profile.
+  // Larger settings files are refused rather than read.
+  static constexpr long long kMaxBytes = 1 << 20;
+
+  // Loads `path` now; a missing file is an empty profile. A path that cannot be read,
+  // is not a regular file or is larger than kMaxBytes is refused: the profile is empty
+  // and is never saved over it.
   explicit IniProfile(std::string path);
+
+  // Receives each problem once, as a sentence naming the file and the reason: a file
+  // refused or unreadable, and the first of a run of failed saves. Problems from before
+  // the call are handed over at once.
+  void SetReport(std::function<void(const std::string&)> report);
 
   int GetInt(const std::string& section, const std::string& key, int def) const override;
   std::string GetText(const std::string& section, const std::string& key,
@@ -54,8 +65,18 @@ class IniProfile : public Profile {
   void Load() const;
   std::string Serialize(const std::vector<Section>& sections) const;
   bool Save(const std::vector<Section>& sections) const;
+  // Writes the file; "" or the system's reason.
+  std::string Replace(const std::vector<Section>& sections) const;
+
+  void Problem(const std::string& text) const;
 
   std::string path_;
+  std::function<void(const std::string&)> report_;
+  mutable std::vector<std::string> pending_;
+  mutable std::string lastProblem_;
+  // Why the file at path_ is not ours to read or replace; empty when it is.
+  mutable std::string refused_;
+  mutable bool saveFailing_ = false;
   // sections_[0] holds the lines before the first header; its keys are never looked up.
   mutable std::vector<Section> sections_;
   mutable Stamp stamp_;

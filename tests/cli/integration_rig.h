@@ -135,7 +135,7 @@ class LinkRig {
     if (quiet) {
       for (const char* a : {"--silent-after", "0", "--silent-for", "0.2"}) args.push_back(a);
     }
-    sim = std::make_unique<SimChild>(args, dir.File("sim-notes.txt"), 5000);
+    sim = std::make_unique<SimChild>(args, dir.File("sim-notes.txt"), 20000);
     if (sim->path().empty()) return false;
     profile.WriteInt("Data Sources", "DataSource", 1);
     profile.WriteInt("Data Sources", "MeasSource", 1);
@@ -153,7 +153,7 @@ class LinkRig {
   // (false). Between ticks it waits for the next one to fall due: the program reads
   // the port only on its read-poll tick, so nothing of the program's could happen
   // earlier. Without timers (no source open) it looks at `done` every 20 ms.
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
     const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       HandlePosted();
@@ -236,7 +236,7 @@ class LinkRig {
   // simulator still sends before it closes; returns its count file as name -> value.
   std::map<std::string, long> StopSim(const std::string& countFile) {
     sim->Signal(SIGTERM);
-    PumpUntil([&] { return sim->Exited(); }, 10000);
+    PumpUntil([&] { return sim->Exited(); }, 30000);
     std::map<std::string, long> values;
     std::istringstream in(TempDir::Read(countFile));
     std::string line;

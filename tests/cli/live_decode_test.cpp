@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_child.h"
 #include "platform/pseudo_terminal.h"
 #include "protocol/demo_capture.h"
 #include "protocol/outgoing_frame.h"
@@ -19,48 +20,9 @@
 namespace {
 
 const std::string kData = CORVANE_TEST_DATA;
-const std::string kLog = std::string(CORVANE_BIN_DIR) + "/corvane-log";
 const std::string kVersionPoll("\xA0\xA2\x00\x02\x84\x00\x00\x84\xB0\xB3", 10);
 
-// corvane-log as a child process with its output and errors in files.
-class Child {
- public:
-  Child(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(kLog.c_str()));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(kLog.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0 && !done_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  void Signal(int sig) { kill(pid_, sig); }
-  // The exit code, or -1 when it did not end in time (it is then killed).
-  int Wait(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    done_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
-};
+using Child = LogChild;
 
 // Runs corvane-log on files to completion; returns its exit code and output.
 int Replay(const std::vector<std::string>& args, std::string* out, const TempDir& dir) {
@@ -148,17 +110,20 @@ TEST(LiveDecode, SecondsEndASilentRun) {
 
 TEST(LiveDecode, PortAndOptionErrors) {
   TempDir dir;
+  // The capture file is opened once the port is open.
+  PseudoTerminal pty;
+  ASSERT_EQ(pty.Open(), "");
   struct Case {
     std::vector<std::string> args;
     int exitCode;
-    const char* stderrStart;
+    std::string stderrStart;
   } cases[] = {
       {{"--port", dir.File("COM9"), "--seconds", "1"},
        1,
        "corvane-log: Error.. Cannot create UART handle"},
-      {{"--port", "/dev/null", "--seconds", "1", "--record", dir.File("no/such/dir.bin")},
+      {{"--port", pty.SlavePath(), "--seconds", "1", "--record", dir.File("no/such/dir.bin")},
        1,
-       "corvane-log: cannot write"},
+       "corvane-log: cannot write " + dir.File("no/such/dir.bin") + ": No such file or directory"},
       {{"--port", "ttyS0", kData + "/demo.bin"}, 2, "corvane-log: give either --port"},
       {{"--seconds", "2", kData + "/demo.bin"}, 2, "corvane-log: --baud, --seconds and --record"},
       {{"--port", "ttyS0", "--seconds", "soon"}, 2, "corvane-log: bad number of seconds"},

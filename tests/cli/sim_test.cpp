@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,11 +66,18 @@ uint16_t U16(const std::vector<uint8_t>& p, size_t at) {
   return static_cast<uint16_t>(p[at] << 8 | p[at + 1]);
 }
 
+std::string LinkTarget(const std::string& path) {
+  char buffer[512];
+  const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
 class SimTest : public ::testing::Test {
  protected:
   // Starts the simulator and opens its device at `baud`.
-  void Start(std::vector<std::string> args, int baud = 19200) {
-    sim_.reset(new SimChild(std::move(args), "/dev/null", 3000));
+  void Start(std::vector<std::string> args, int baud = 19200,
+             const std::string& notes = "/dev/null") {
+    sim_.reset(new SimChild(std::move(args), notes, 10000));
     ASSERT_FALSE(sim_->path().empty()) << "corvane-sim printed no device path";
     ASSERT_EQ(port_.Open(sim_->path(), baud), "");
   }
@@ -104,7 +112,7 @@ class SimTest : public ::testing::Test {
               static_cast<int>(text.size()));
   }
   // Waits until a frame of `id` arrives; returns its index in got_.frames or -1.
-  int AwaitFrame(uint8_t id, int timeout_ms = 2000, size_t from = 0) {
+  int AwaitFrame(uint8_t id, int timeout_ms = 20000, size_t from = 0) {
     int index = -1;
     ReadUntil(
         [&] {
@@ -121,7 +129,7 @@ class SimTest : public ::testing::Test {
   }
   // The next "S?" CR LF reply of the firmware loader, skipping whatever binary output
   // comes before it; "" on time-out.
-  std::string AwaitReply(int timeout_ms = 1500) {
+  std::string AwaitReply(int timeout_ms = 20000) {
     std::string seen;
     const auto end = Steady::now() + std::chrono::milliseconds(timeout_ms);
     uint8_t c;
@@ -160,7 +168,7 @@ class SimTest : public ::testing::Test {
 TEST_F(SimTest, SendsNavigationTrackerAndClockEachSecond) {
   Start({"--seconds", "5"});
   ASSERT_TRUE(ReadUntil(
-      [&] { return got_.Count(2) >= 3 && got_.Count(4) >= 3 && got_.Count(7) >= 3; }, 3500));
+      [&] { return got_.Count(2) >= 3 && got_.Count(4) >= 3 && got_.Count(7) >= 3; }, 20000));
   const auto nav = got_.Of(2);
   // One second apart in time of week (hundredths).
   EXPECT_EQ(U32(nav[1], 24) - U32(nav[0], 24), 100u);
@@ -222,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Generations, SimGenerationTest, ::testing::Values(1, 2)
 TEST_F(SimTest, AlmanacPollGivesAllSatellitesAndASetAlmanacIsKept) {
   Start({"--seconds", "5"});
   Send(EncodePollAlmanac());
-  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 20000));
   const auto almanac = got_.Of(14);
   for (int sv = 0; sv < 32; ++sv) EXPECT_EQ(almanac[sv][1], sv + 1);
 
@@ -233,7 +241,7 @@ TEST_F(SimTest, AlmanacPollGivesAllSatellitesAndASetAlmanacIsKept) {
   got_.Clear();
   Send(EncodeSetAlmanac(table));
   Send(EncodePollAlmanac());
-  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(14) >= 32; }, 20000));
   const auto again = got_.Of(14);
   EXPECT_EQ(U16(again[4], 2), 400);
   EXPECT_EQ(U16(again[31], 2 + 2 * 13), 3113);
@@ -246,7 +254,7 @@ TEST_F(SimTest, SetEphemerisIsReturnedByTheNextPoll) {
   words[0] = 7;
   Send(EncodeSetEphemeris(words));
   Send(EncodePollEphemeris());
-  ASSERT_TRUE(ReadUntil([&] { return got_.Count(15) >= 32; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.Count(15) >= 32; }, 20000));
   const auto eph = got_.Of(15);
   EXPECT_EQ(eph[6][1], 7);
   EXPECT_EQ(U16(eph[6], 2 + 2 * 44), 44 * 11);
@@ -307,7 +315,7 @@ TEST_F(SimTest, NmeaModeAndBackToBinary) {
   usleep(300000);
   ASSERT_TRUE(port_.SetBaud(38400));
   got_.Clear();
-  ASSERT_TRUE(ReadUntil([&] { return got_.lines.size() >= 4; }, 2500));
+  ASSERT_TRUE(ReadUntil([&] { return got_.lines.size() >= 4; }, 20000));
   int gga = 0, rmc = 0;
   for (const std::string& line : got_.lines) {
     EXPECT_TRUE(NmeaChecksumValid(line.data(), line.size())) << line;
@@ -323,7 +331,47 @@ TEST_F(SimTest, NmeaModeAndBackToBinary) {
   ASSERT_TRUE(port_.SetBaud(19200));
   got_.Clear();
   framer_ = FrameReceiver();
-  EXPECT_GE(AwaitFrame(2, 2500), 0);
+  EXPECT_GE(AwaitFrame(2, 20000), 0);
+}
+
+// Numbers that only a lenient reading would take for valid settings: each is refused
+// and the simulator stays in NMEA at the rate it had.
+TEST_F(SimTest, PortSentenceWithOutOfRangeNumbersIsRefused) {
+  TempDir dir;
+  const std::string notes = dir.File("notes.txt");
+  Start({"--seconds", "60"}, 19200, notes);
+  NmeaSelection selection;
+  selection.rates[0] = 1;  // GGA
+  selection.baud = "38400";
+  Send(EncodeSetNmeaMode(kNmeaEnable, selection));
+  ASSERT_GE(AwaitFrame(11, 10000), 0);
+  // The switch happens once the acknowledgement has gone out.
+  const auto switched = Steady::now() + std::chrono::seconds(20);
+  while (TempDir::Read(notes).find("NMEA") == std::string::npos && Steady::now() < switched)
+    usleep(10000);
+  ASSERT_TRUE(port_.SetBaud(38400));
+  ASSERT_TRUE(ReadUntil([&] { return !got_.lines.empty(); }, 10000));
+  const char* const bad[] = {
+      "$PVLK100,0,4294986496,8,1,0",  // 2^32 + 19200
+      "$PVLK100,0, 19200,8,1,0",
+      "$PVLK100,0,+19200,8,1,0",
+      "$PVLK100,0,19200,8,1,4294967296",
+      "$PVLK100,0,19200,8,1,",
+      "$PVLK100,0,19200,8,1,0,",
+      "$PVLK100,2,19200,8,1,0",
+  };
+  for (const char* sentence : bad) {
+    SCOPED_TRACE(sentence);
+    SendText(std::string(sentence) + "\r\n");
+    const std::string expected = std::string("malformed sentence ignored: ") + sentence;
+    const auto end = Steady::now() + std::chrono::seconds(20);
+    while (TempDir::Read(notes).find(expected) == std::string::npos && Steady::now() < end)
+      ReadFor(20);
+    EXPECT_NE(TempDir::Read(notes).find(expected), std::string::npos) << TempDir::Read(notes);
+  }
+  // Still talking NMEA at 38400.
+  got_.Clear();
+  EXPECT_TRUE(ReadUntil([&] { return got_.lines.size() >= 2; }, 10000));
 }
 
 TEST_F(SimTest, WrongHostBaudGivesNoiseAndNoFrames) {
@@ -336,7 +384,7 @@ TEST_F(SimTest, WrongHostBaudGivesNoiseAndNoFrames) {
   // The poll sent at the wrong rate was not heard either: nothing answers it later.
   ASSERT_TRUE(port_.SetBaud(19200));
   got_.Clear();
-  ASSERT_GE(AwaitFrame(2, 1500), 0);
+  ASSERT_GE(AwaitFrame(2, 20000), 0);
   ReadFor(300);
   EXPECT_EQ(got_.Count(6), 0);
 }
@@ -347,7 +395,7 @@ TEST_F(SimTest, HostGoingTo9600IsTakenForABreak) {
   ASSERT_TRUE(port_.SetBaud(9600));
   got_.Clear();
   framer_ = FrameReceiver();
-  EXPECT_GE(AwaitFrame(2, 2500), 0);
+  EXPECT_GE(AwaitFrame(2, 20000), 0);
 }
 
 TEST_F(SimTest, FirmwareLoaderAnswersEachRecord) {
@@ -442,17 +490,98 @@ TEST_F(SimTest, ChecksumFaultsReachTheHostAsChecksumErrors) {
 TEST_F(SimTest, UnplugAndComeBackUnderTheSameName) {
   TempDir dir;
   const std::string link = dir.File("gps");
-  Start({"--seconds", "5", "--link", link, "--unplug-after", "1", "--unplug-for", "0.5"});
+  // Every wait is on a condition with a deadline far beyond what a loaded machine needs.
+  // Opening the port drops what came before, so the unplug leaves several bursts to
+  // see first.
+  Start({"--seconds", "120", "--link", link, "--unplug-after", "4", "--unplug-for", "0.5"});
   EXPECT_EQ(sim_->path(), link);
-  ASSERT_GE(AwaitFrame(2), 0);
-  EXPECT_TRUE(PortFails(2000));
+  ASSERT_GE(AwaitFrame(2, 20000), 0);
+  ASSERT_TRUE(PortFails(30000));
+  // The name is gone before the device fails, and is back once it is plugged in again.
   port_.Close();
-  const auto end = Steady::now() + std::chrono::seconds(2);
-  while (access(link.c_str(), F_OK) != 0 && Steady::now() < end) usleep(10000);
+  const auto end = Steady::now() + std::chrono::seconds(30);
+  while (LinkTarget(link).empty() && Steady::now() < end) usleep(10000);
+  ASSERT_FALSE(LinkTarget(link).empty());
   ASSERT_EQ(port_.Open(link, 19200), "");
   got_.Clear();
   framer_ = FrameReceiver();
-  EXPECT_GE(AwaitFrame(2, 2000), 0);
+  EXPECT_GE(AwaitFrame(2, 30000), 0);
+}
+
+// --link never takes a path that is not its own: the simulator refuses to start, says
+// which path and why, and leaves what was there as it was.
+TEST(SimLinkTest, RefusesPathsThatAreNotItsOwn) {
+  TempDir dir;
+  const std::string file = dir.Write("gps", "the user's own file\n");
+  const std::string folder = dir.File("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string foreign = dir.File("foreign");
+  ASSERT_EQ(symlink(file.c_str(), foreign.c_str()), 0);
+  const std::string missing = dir.File("no/such/folder/gps");
+  struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {file, file + " already exists and is not a link this simulator made"},
+      {folder, folder + " already exists and is not a link this simulator made"},
+      {foreign, foreign + " already exists and is not a link this simulator made"},
+      {missing, "cannot make the link " + missing + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string notes = dir.File("notes.txt");
+    SimChild sim({"--seconds", "30", "--link", c.path}, notes, 10000);
+    EXPECT_EQ(sim.path(), "");
+    EXPECT_EQ(sim.Wait(), 1);
+    EXPECT_EQ(TempDir::Read(notes).rfind("corvane-sim: " + c.message, 0), 0u)
+        << TempDir::Read(notes);
+  }
+  EXPECT_EQ(TempDir::Read(file), "the user's own file\n");
+  struct stat info {};
+  ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  ASSERT_EQ(lstat(foreign.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST(SimLinkTest, ASecondSimulatorLeavesTheFirstOnesLinkAlone) {
+  TempDir dir;
+  const std::string link = dir.File("gps");
+  SimChild first({"--seconds", "60", "--link", link}, "/dev/null", 10000);
+  ASSERT_EQ(first.path(), link);
+  const std::string device = LinkTarget(link);
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u);
+  {
+    SimChild second({"--seconds", "60", "--link", link}, dir.File("notes.txt"), 10000);
+    EXPECT_EQ(second.path(), "");
+    EXPECT_EQ(second.Wait(), 1);
+  }
+  EXPECT_EQ(LinkTarget(link), device);
+  first.Stop();
+  EXPECT_EQ(LinkTarget(link), "");
+}
+
+TEST(SimLinkTest, ALinkRepointedBySomeoneElseIsNotRemoved) {
+  TempDir dir;
+  const std::string link = dir.File("gps");
+  SimChild sim({"--seconds", "60", "--link", link}, "/dev/null", 10000);
+  ASSERT_EQ(sim.path(), link);
+  // Someone else's link now stands at the name.
+  const std::string theirs = dir.File("theirs");
+  ASSERT_EQ(symlink("/dev/null", theirs.c_str()), 0);
+  ASSERT_EQ(rename(theirs.c_str(), link.c_str()), 0);
+  sim.Stop();
+  EXPECT_EQ(LinkTarget(link), "/dev/null");
+}
+
+TEST(SimLinkTest, ALinkLeftByAKilledSimulatorIsTakenOver) {
+  TempDir dir;
+  const std::string link = dir.File("gps");
+  ASSERT_EQ(symlink("/dev/pts/987654", link.c_str()), 0);
+  SimChild sim({"--seconds", "60", "--link", link}, "/dev/null", 10000);
+  ASSERT_EQ(sim.path(), link);
+  EXPECT_EQ(LinkTarget(link).rfind("/dev/pts/", 0), 0u);
+  EXPECT_NE(LinkTarget(link), "/dev/pts/987654");
 }
 
 }  // namespace

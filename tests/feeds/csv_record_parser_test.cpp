@@ -71,6 +71,33 @@ TEST(CsvLine, TimeCarriesIntoTheWeekNumberAtAWholeWeek) {
   }
 }
 
+TEST(CsvLine, PositionValuesOutsideTheRecordAreRefused) {
+  struct Case {
+    const char* line;
+    CsvLineResult result;
+  } cases[] = {
+      // The scaled velocity would overflow before it reached 16 bits.
+      {"0,0,0,0,300000000,-300000000,300000000\n", CsvLineResult::kInvalidData},
+      {"0,0,0,0,4096,0,0\n", CsvLineResult::kInvalidData},
+      {"0,0,0,0,0,-4096,0\n", CsvLineResult::kInvalidData},
+      {"0,0,0,0,4095,-4095,0\n", CsvLineResult::kRecord},
+      {"0,2147483648,0,0,0,0,0\n", CsvLineResult::kInvalidData},
+      {"0,0,-2147483649,0,0,0,0\n", CsvLineResult::kInvalidData},
+      {"0,0,0,99999999999999999999999,0,0,0\n", CsvLineResult::kInvalidData},
+      {"0,2147483647,-2147483648,0,0,0,0\n", CsvLineResult::kRecord},
+      // Time runs forward from the base; 2^32 hundredths do not fit.
+      {"-1,0,0,0,0,0,0\n", CsvLineResult::kInvalidData},
+      {"42949673,0,0,0,0,0,0\n", CsvLineResult::kInvalidData},
+      {"42949672,0,0,0,0,0,0\n", CsvLineResult::kRecord},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.line).result, c.result) << c.line;
+  Parsed edge = Parse("0,2147483647,-2147483648,0,4095,-4095,0\n");
+  EXPECT_EQ(edge.record.navigation.x, INT32_MAX);
+  EXPECT_EQ(edge.record.navigation.y, INT32_MIN);
+  EXPECT_EQ(edge.record.navigation.vx, 32760);
+  EXPECT_EQ(edge.record.navigation.vy, -32760);
+}
+
 TEST(CsvLine, EmptyFieldsDoNotCount) {
   Parsed p = Parse(",,12,,1,2,3,,4,5,6\n");
   EXPECT_EQ(p.result, CsvLineResult::kRecord);

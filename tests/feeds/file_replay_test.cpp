@@ -222,23 +222,29 @@ TEST(CsvReplay, RecordsOutOfOrderAreDeliveredAtOnce) {
 }
 
 TEST(CsvReplay, FileProblemsGoThroughTheOneShotBox) {
+  // Line errors name the file and the line on a second line.
   struct Case {
     const char* content;
     const char* message;
+    int line;
     size_t delivered;
   } cases[] = {
-      {"; only\n; comments\n", "Error: Could not read from file.", 0},
-      {"0,1,2,3,0,0,0\n\n1,1,2,3,0,0,0\n", "Invalid data encountered.", 1},
-      {"0,1,2,3,0,0,0\n6,2,0\n", "Item counts not equal.", 1},
+      {"; only\n; comments\n", "Error: Could not read from file.", 0, 0},
+      {"0,1,2,3,0,0,0\n\n1,1,2,3,0,0,0\n", "Invalid data encountered.", 2, 1},
+      {"0,1,2,3,0,0,0\n6,2,0\n", "Item counts not equal.", 2, 1},
+      {"; head\n0,1,2,3,0,0,0\n1,1,2,3,0,0,0\n; note\n2,0,0,0,9999,0,0\n",
+       "Invalid data encountered.", 5, 2},
   };
   for (const Case& c : cases) {
     FeedFixture fx;
-    fx.UseFile(fx.dir.Write("f.csv", c.content), "CSV");
+    const std::string path = fx.dir.Write("f.csv", c.content);
+    fx.UseFile(path, "CSV");
     CMeasuredFeed feed(fx.core->context);
     feed.Open();
     RunPacing(fx);
     ASSERT_FALSE(fx.services.oneShotBoxes.empty()) << c.content;
-    EXPECT_EQ(fx.services.oneShotBoxes[0].text, c.message);
+    const std::string where = c.line ? "\n" + path + ", line " + std::to_string(c.line) : "";
+    EXPECT_EQ(fx.services.oneShotBoxes[0].text, c.message + where);
     EXPECT_EQ(fx.NewRecordTypes().size(), c.delivered) << c.content;
     EXPECT_TRUE(fx.timers.active.empty());
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -186,10 +187,76 @@ TEST_F(IniProfileTest, FailedSaveLeavesOldFileIntact) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"corvane.ini"});
 }
 
+// Settings paths that are not a sane settings file: each is refused with one message
+// naming it, reads give the defaults, and nothing there is replaced by a save.
+TEST_F(IniProfileTest, RefusesWhatIsNotASaneSettingsFile) {
+  const std::string folder = dir_.File("folder");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big =
+      dir_.Write("big.ini", "[Logging]\nFileName=big.gps\n" + std::string(1 << 20, ';') + "\n");
+  const std::string underFile = dir_.Write("plain", "x") + "/corvane.ini";
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {folder, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {fifo, "not a regular file"},
+      {big, "larger than 1 MB"},
+      {underFile, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::string> said;
+    IniProfile profile(c.path);
+    profile.SetReport([&](const std::string& text) { said.push_back(text); });
+    EXPECT_EQ(profile.GetText("Logging", "FileName", "default.gps"), "default.gps");
+    EXPECT_FALSE(profile.WriteText("Logging", "FileName", "new.gps"));
+    EXPECT_FALSE(profile.WriteInt("Logging", "Size", 3));
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "cannot read the settings file " + c.path + ": " + c.reason +
+                           "; using defaults");
+    EXPECT_EQ(said[1], "cannot save the settings to " + c.path + ": " + c.reason);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(std::filesystem::file_size(big), (1u << 20) + 28);
+}
+
+TEST_F(IniProfileTest, AFailingSaveIsSaidOnceUntilASaveWorksAgain) {
+  Load("[Logging]\nFileName=old.gps\n");
+  IniProfile profile(path_);
+  std::vector<std::string> said;
+  profile.SetReport([&](const std::string& text) { said.push_back(text); });
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  auto writeTight = [&](const std::string& value) {
+    rlimit tight = saved;
+    tight.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const bool written = profile.WriteText("Logging", "FileName", value);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return written;
+  };
+  EXPECT_FALSE(writeTight(std::string(500, 'a')));
+  EXPECT_FALSE(writeTight(std::string(500, 'b')));
+  EXPECT_EQ(said, std::vector<std::string>{"cannot save the settings to " + path_ +
+                                           ": File too large"});
+  EXPECT_TRUE(writeTight("short.gps"));
+  EXPECT_FALSE(writeTight(std::string(500, 'c')));
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(said.size(), 2u);
+  EXPECT_EQ(profile.GetText("Logging", "FileName", ""), "short.gps");
+}
+
 TEST_F(IniProfileTest, SurvivesHostileBytes) {
   using namespace std::string_literals;
   std::string content = "[S\0x]\n"s;
-  content += std::string(1 << 20, 'a') + "\n";
+  // A line of nearly the whole size limit.
+  content += std::string(IniProfile::kMaxBytes - 4096, 'a') + "\n";
   content += "[\0]\nk\0=v\0w\n[S]\nkey=\xff\xfe\0\n"s;
   content += "[]\n=\n[";
   Load(content);

@@ -152,9 +152,9 @@ TEST(EncoderRoundTripSections, RawDgpsAndText) {
   EXPECT_STREQ(record.rawDgps.hex, "0AFF10");
   EXPECT_EQ(EncodeRawDgps(Bytes(300, 1)).size(), 255u);
 
-  p = EncodeText("$PSRF,x");
+  p = EncodeText("$PVLK,x");
   DispatchBinary(record, p.data(), static_cast<int>(p.size()), nullptr, state, hooks);
-  EXPECT_STREQ(state.AsciiText, "$PSRF,x");
+  EXPECT_STREQ(state.AsciiText, "$PVLK,x");
   EXPECT_EQ(EncodeText(std::string(300, 'a')).size(), 255u);
 }
 

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   Simulator simulator(options);
   const std::string openError = simulator.Open();
   if (!openError.empty()) {
-    std::fprintf(stderr, "corvane-sim: cannot open a pseudo-terminal: %s\n", openError.c_str());
+    std::fprintf(stderr, "corvane-sim: %s\n", openError.c_str());
     return 1;
   }
   simulator.Run(&gStop, &gBreak);

@@ -18,7 +18,12 @@ double BytesPerSecond(int baud) {
 
 std::string SimLink::Open(const std::string& linkPath) {
   creditAt_ = Clock::now();
-  return pty_.Open(linkPath);
+  const std::string error = pty_.Open();
+  if (!error.empty()) return "cannot open a pseudo-terminal: " + error;
+  if (linkPath.empty()) return std::string();
+  const std::string linkError = link_.Make(linkPath, pty_.SlavePath());
+  if (!linkError.empty()) pty_.Close();
+  return linkError;
 }
 
 void SimLink::Unplug() {
@@ -27,11 +32,15 @@ void SimLink::Unplug() {
   }
   queue_.clear();
   queuedBytes_ = 0;
+  // The name goes first, so whoever sees the device fail no longer finds the old one.
+  link_.Remove();
   pty_.Close();
 }
 
 std::string SimLink::Replug() {
-  return pty_.Reopen();
+  const std::string error = pty_.Reopen();
+  if (!error.empty()) return error;
+  return link_.Repoint(pty_.SlavePath());
 }
 
 void SimLink::SetBaud(int baud) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "own_link.h"
 #include "platform/pseudo_terminal.h"
 
 class SimLink {
@@ -29,12 +30,13 @@ class SimLink {
     uint64_t noiseBytes = 0;
   };
 
+  // Returns "" or the message: the pseudo-terminal or the link at `linkPath` failed.
   std::string Open(const std::string& linkPath);
   void Unplug();
   std::string Replug();
   bool IsOpen() const { return pty_.IsOpen(); }
   int Fd() const { return pty_.MasterFd(); }
-  std::string PortPath() const { return pty_.PortPath(); }
+  std::string PortPath() const { return link_.path().empty() ? pty_.SlavePath() : link_.path(); }
   int HostBaud() const { return pty_.SlaveSpeed(); }
 
   int baud() const { return baud_; }
@@ -71,6 +73,7 @@ class SimLink {
   void Finished(const Segment& s);
 
   PseudoTerminal pty_;
+  OwnLink link_;  // declared after pty_: the link goes before the device
   int baud_ = 19200;
   std::deque<Segment> queue_;
   size_t queuedBytes_ = 0;

@@ -27,6 +27,32 @@ std::string AsString(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// One field of plain decimal digits within [low, high], ended by `end` ('\0' for the
+// last field). No sign, blanks or wrap-around: a number too large for an int must not
+// come out as a small valid one.
+bool TakeField(const char*& p, int low, int high, char end, int* out) {
+  long long value = 0;
+  const char* start = p;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (value <= high) value = value * 10 + (*p - '0');
+  }
+  if (p == start || *p != end || value < low || value > high) return false;
+  if (end != '\0') ++p;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+struct PortSentence {
+  int protocol = 0, baud = 0, dataBits = 0, stopBits = 0, parity = 0;
+};
+
+// "protocol,baud,data bits,stop bits,parity" of PVLK100.
+bool ParsePortSentence(const char* p, PortSentence* s) {
+  return TakeField(p, 0, 1, ',', &s->protocol) && TakeField(p, 0, 1000000, ',', &s->baud) &&
+         IsSupportedBaudRate(s->baud) && TakeField(p, 7, 8, ',', &s->dataBits) &&
+         TakeField(p, 1, 2, ',', &s->stopBits) && TakeField(p, 0, 2, '\0', &s->parity);
+}
+
 }  // namespace
 
 Simulator::Simulator(const SimOptions& options)
@@ -212,20 +238,15 @@ void Simulator::OnSentence(const std::string& line) {
   }
   // PVLK100,protocol,baud,data bits,stop bits,parity
   if (text.rfind("PVLK100,", 0) == 0) {
-    int protocol = -1, baud = 0, dataBits = 0, stopBits = 0, parity = -1;
-    char extra = 0;
-    const int got = std::sscanf(text.c_str() + 8, "%d,%d,%d,%d,%d%c", &protocol, &baud, &dataBits,
-                                &stopBits, &parity, &extra);
-    if (got != 5 || (protocol != 0 && protocol != 1) || !IsSupportedBaudRate(baud) ||
-        (dataBits != 7 && dataBits != 8) || (stopBits != 1 && stopBits != 2) || parity < 0 ||
-        parity > 2) {
+    PortSentence port;
+    if (text.find('\0') != std::string::npos || !ParsePortSentence(text.c_str() + 8, &port)) {
       Note("malformed sentence ignored: " + line);
       return;
     }
     link_.DiscardPending();
     switchPending_ = true;
-    switchTo_ = protocol == 0 ? CommandOutcome::Switch::kBaud : CommandOutcome::Switch::kNmea;
-    switchBaud_ = baud;
+    switchTo_ = port.protocol == 0 ? CommandOutcome::Switch::kBaud : CommandOutcome::Switch::kNmea;
+    switchBaud_ = port.baud;
     switchNmea_ = nmeaSettings_;
     return;
   }
