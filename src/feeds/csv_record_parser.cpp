@@ -86,10 +86,12 @@ CsvLineResult ParseCsvLine(const char* line, size_t length, const CsvBaseTime& b
   if (count == 7) {
     record.ClearCurrent();
     // Values that do not fit the record are refused rather than wrapped into others.
+    // Time may run back from the base as far as week 0 begins.
     const int64_t maxSeconds = (int64_t{UINT32_MAX} - base.tow) / 100;
+    const int64_t minSeconds = -(int64_t{base.week} * 604800 + base.tow / 100);
     int64_t v[7];
     for (size_t k = 0; k < 7; ++k) {
-      const int64_t low = k == 0 ? 0 : k <= 3 ? INT32_MIN : -kMaxSpeed;
+      const int64_t low = k == 0 ? minSeconds : k <= 3 ? INT32_MIN : -kMaxSpeed;
       const int64_t high = k == 0 ? maxSeconds : k <= 3 ? INT32_MAX : kMaxSpeed;
       if (!BoundedNumber(fields[k].text, fields[k].length, low, high, v[k]))
         return CsvLineResult::kInvalidData;

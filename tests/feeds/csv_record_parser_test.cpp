@@ -85,7 +85,7 @@ TEST(CsvLine, PositionValuesOutsideTheRecordAreRefused) {
       {"0,0,-2147483649,0,0,0,0\n", CsvLineResult::kInvalidData},
       {"0,0,0,99999999999999999999999,0,0,0\n", CsvLineResult::kInvalidData},
       {"0,2147483647,-2147483648,0,0,0,0\n", CsvLineResult::kRecord},
-      // Time runs forward from the base; 2^32 hundredths do not fit.
+      // Time runs back no further than week 0; 2^32 hundredths do not fit.
       {"-1,0,0,0,0,0,0\n", CsvLineResult::kInvalidData},
       {"42949673,0,0,0,0,0,0\n", CsvLineResult::kInvalidData},
       {"42949672,0,0,0,0,0,0\n", CsvLineResult::kRecord},
