@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -89,7 +90,11 @@ bool MessageLog::OpenPath(const std::string& path, bool writeOpeningLine) {
 
 std::string MessageLog::OpenLocked(const std::string& path, bool create) {
   if (path.empty()) return "no file name";
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  // Read access too, to find the last whole line after a failed write; a file that may
+  // only be written is still logged to.
+  const int flags = O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
   if (fd < 0) return std::strerror(errno);
   // Another writer holding the file keeps it to itself; it is locked before anything
   // in it is touched.
@@ -104,7 +109,8 @@ std::string MessageLog::OpenLocked(const std::string& path, bool create) {
     ::close(fd);
     return std::strerror(error);
   }
-  ::lseek(fd, 0, SEEK_END);  // fails harmlessly on devices and pipes
+  const off_t end = ::lseek(fd, 0, SEEK_END);  // fails harmlessly on devices and pipes
+  startOffset_ = end < 0 ? 0 : end;
   std::FILE* file = ::fdopen(fd, "w");
   if (file == nullptr) {
     const int error = errno;
@@ -152,6 +158,10 @@ void MessageLog::CloseHeadless(bool writeClosingLine) {
       TakeDateAndTime(date, time);
       std::string text = "\nLog file closed " + date + " at " + time + "\n\n";
       ok = Put(text.data(), text.size());  // a failure has closed the log already
+    }
+    if (ok && std::fflush(file_) != 0) {
+      Fail(errno);
+      ok = false;
     }
     if (ok) {
       if (!Release()) {
@@ -201,6 +211,10 @@ void MessageLog::AutoSave() {
   static const char kStart[] = "Start Auto-saving..\n";
   static const char kEnd[] = "End Auto-saving\n";
   if (!Put(kStart, sizeof kStart - 1)) return;
+  if (std::fflush(file_) != 0) {
+    Fail(errno);
+    return;
+  }
   // Closing is what puts the data on disk; the lock is given up for that moment.
   if (!Release()) {
     Fail(errno);
@@ -248,11 +262,39 @@ void MessageLog::Fail(int error) {
   lastError_ =
       Described(std::string("cannot be written: ") + std::strerror(error != 0 ? error : EIO));
   failurePending_ = true;
+  // The duplicate keeps the file and its lock while the buffer is dropped, so that the
+  // file can still be cut back to its last whole line.
+  const int kept = ownsFile_ && file_ != nullptr ? ::dup(fileno(file_)) : -1;
   Release();
+  if (kept >= 0) {
+    TrimToWholeLine(kept);
+    ::close(kept);
+  }
   isOpen_ = false;
   openDate_.clear();
   openTime_.clear();
   if (services_ != nullptr) services_->UpdateTitle();
+}
+
+void MessageLog::TrimToWholeLine(int fd) const {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const off_t start = static_cast<off_t>(startOffset_);
+  char buffer[4096];
+  for (off_t at = info.st_size; at > start;) {
+    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof buffer, at - start));
+    at -= static_cast<off_t>(n);
+    if (::pread(fd, buffer, n, at) != static_cast<ssize_t>(n)) return;
+    for (size_t i = n; i-- > 0;) {
+      if (buffer[i] == '\n') {
+        const off_t whole = at + static_cast<off_t>(i) + 1;
+        // Nothing more can be done when even this fails; the failure is being said.
+        if (whole < info.st_size && ::ftruncate(fd, whole) != 0) return;
+        return;
+      }
+    }
+  }
+  if (start < info.st_size && ::ftruncate(fd, start) != 0) return;
 }
 
 void MessageLog::ReportFailure() {

@@ -78,6 +78,8 @@ class MessageLog {
   bool Release();
   // Ends logging after a failed write; `error` is the errno of the failure.
   void Fail(int error);
+  // Cuts a partly written last line off what this log added to the file behind `fd`.
+  void TrimToWholeLine(int fd) const;
   void ReportFailure();
   std::string Described(const std::string& reason) const;
   void AutoSave();
@@ -101,7 +103,8 @@ class MessageLog {
   std::string openDate_;
   std::string openTime_;
   std::string line_;
-  bool dirty_ = false;  // lines written since the last flush
+  long long startOffset_ = 0;  // where this log began writing in the file
+  bool dirty_ = false;         // lines written since the last flush
   uint64_t dirtySinceMs_ = 0;
   std::string lastError_;
   bool failurePending_ = false;  // said at the next flush, open or close

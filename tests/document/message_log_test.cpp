@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -579,6 +580,60 @@ TEST(MessageLogCrashTest, SigkillLosesNoLineOlderThanASecond) {
   }
   EXPECT_GT(old, 0u);
   ::munmap(shared, sizeof(ChildLines));
+}
+
+}  // namespace
+
+namespace {
+
+// A write that stops part way through a line (here at a file size limit, as on a full
+// disk) must not leave half a line behind: the log ends at its last whole line, and
+// what the file held before is kept.
+TEST(MessageLogShortWriteTest, EndsTheFileAtAWholeLine) {
+  TempDir dir;
+  const std::string before = "kept from an earlier run\n";
+  const std::string path = dir.Write("limited.gps", before);
+  constexpr rlim_t kLimit = 10'007;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLimit, kLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    FakeClock clock;
+    FakeProfile profile;
+    profile.WriteText("Logging", "FileName", path);
+    ProgramState state;
+    MessageLog log(profile, clock, state, nullptr);
+    if (!log.Open(false)) _exit(3);
+    for (unsigned i = 0; i < 100'000 && log.IsOpen(); ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "line %05u of the limited log\n", i);
+      log.WriteText(line);
+      clock.Advance(MessageLog::kFlushAgeMs);
+      log.FlushIfDue();
+    }
+    _exit(log.LastError().find("File too large") != std::string::npos ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string text = TempDir::Read(path);
+  ASSERT_EQ(text.rfind(before, 0), 0u);
+  EXPECT_LE(text.size(), kLimit);
+  EXPECT_GT(text.size(), kLimit - 40);  // only the cut line went
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  const size_t firstLine = text.find("line 00000");
+  ASSERT_NE(firstLine, std::string::npos);
+  unsigned expected = 0;
+  for (size_t at = firstLine; at < text.size(); at = text.find('\n', at) + 1) {
+    char line[64];
+    std::snprintf(line, sizeof line, "line %05u of the limited log\n", expected++);
+    ASSERT_EQ(text.compare(at, std::strlen(line), line), 0) << "at byte " << at;
+  }
 }
 
 }  // namespace
