@@ -1,6 +1,8 @@
 #include "app/log_settings_dialog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "app/dialog_validation.h"
 #include "document/message_log.h"
@@ -108,12 +112,29 @@ void CLogSettingsDialog::SelectEvery(bool selected) {
   for (int row = 0; row < list_->count(); ++row) list_->item(row)->setSelected(selected);
 }
 
-bool CLogSettingsDialog::CreateEmpty(const QString& path) {
+QString CLogSettingsDialog::CreateEmpty(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  // A log held by another writer (or by this program) is refused before anything in it
+  // is lost.
+  QString reason;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    reason = errno == EWOULDBLOCK ? QStringLiteral("it is in use by another writer")
+                                  : QString::fromLocal8Bit(std::strerror(errno));
+  } else {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+      reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+  }
   ::close(fd);
-  return true;
+  return reason;
+}
+
+void CLogSettingsDialog::RefuseFile(const QString& path, const QString& reason) {
+  DialogValidation::Refuse(
+      name_, QString::fromLatin1(kCannotCreate) + QStringLiteral("\n\n") + path + ": " + reason);
 }
 
 void CLogSettingsDialog::accept() {
@@ -124,21 +145,20 @@ void CLogSettingsDialog::accept() {
   }
   if (QFileInfo::exists(name)) {
     switch (askExisting ? askExisting() : CLogExistsDialog::kReselect) {
-      case CLogExistsDialog::kOverwrite:
-        if (!CreateEmpty(name)) {
-          DialogValidation::Refuse(name_, kCannotCreate);
-          return;
-        }
+      case CLogExistsDialog::kOverwrite: {
+        const QString reason = CreateEmpty(name);
+        if (!reason.isEmpty()) return RefuseFile(name, reason);
         break;
+      }
       case CLogExistsDialog::kAppend:
         break;
       case CLogExistsDialog::kReselect:
         name_->setFocus(Qt::OtherFocusReason);
         return;
     }
-  } else if (!CreateEmpty(name)) {
-    DialogValidation::Refuse(name_, kCannotCreate);
-    return;
+  } else {
+    const QString reason = CreateEmpty(name);
+    if (!reason.isEmpty()) return RefuseFile(name, reason);
   }
 
   settings_.LogFileName = name.toStdString();

@@ -53,8 +53,11 @@ class CLogSettingsDialog : public QDialog {
  private:
   void Browse();
   void SelectEvery(bool selected);
-  // Creates a missing file or empties an existing one; false when that fails.
-  static bool CreateEmpty(const QString& path);
+  // Creates a missing file or empties an existing one, but only once no other writer
+  // holds it: "" when done, else the reason.
+  static QString CreateEmpty(const QString& path);
+  // Refuses the name with the fixed text, the file and the reason.
+  void RefuseFile(const QString& path, const QString& reason);
 
   Profile& profile_;
   AppServices& services_;

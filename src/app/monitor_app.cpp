@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "app/command_wiring.h"
+#include "app/log_flush_timer.h"
 #include "app/main_frame.h"
 #include "app/tool_bar_icons.h"
 #include "platform/trace.h"
@@ -42,6 +43,8 @@ bool CMonitorApp::CreateMainFrame() {
   frame_->execDialog = execDialog;
   wiring_ = std::make_unique<CommandWiring>(core_, profile_, services_, options_, clock_);
   wiring_->Install(*frame_);
+  // Owned by the frame, so it stops with it.
+  new CLogFlushTimer(core_.log, [frame = frame_.get()] { frame->UpdateCommandUI(); }, frame_.get());
   platformTimers_.SetTarget(frame_.get());
   services_.Attach(&core_, frame_.get());
   services_.UpdateTitle();

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/app_services.h"
@@ -52,7 +54,13 @@ bool MessageLog::Open(bool showDialog) {
   }
   // A second open would lose the first file's handle and lock.
   if (isOpen_) Close();
-  if (!OpenLocked(settings_.LogFileName, false)) return false;
+  ReportFailure();
+  const std::string reason = OpenLocked(settings_.LogFileName, false);
+  if (!reason.empty()) {
+    lastError_ = "Log file " + settings_.LogFileName + " cannot be opened: " + reason;
+    if (services_ != nullptr) services_->MessageBox(lastError_, kBoxOk | kBoxIconExclamation);
+    return false;
+  }
   Started(true);
   return isOpen_;
 }
@@ -71,37 +79,50 @@ bool MessageLog::OpenStream(std::FILE* stream, bool writeOpeningLine) {
 bool MessageLog::OpenPath(const std::string& path, bool writeOpeningLine) {
   if (isOpen_) Close();
   LoadSettings();
-  if (!OpenLocked(path, true)) return false;
+  const std::string reason = OpenLocked(path, true);
+  if (!reason.empty()) {
+    lastError_ = "Log file " + path + " cannot be opened: " + reason;
+    return false;
+  }
   Started(writeOpeningLine);
   return isOpen_;
 }
 
-bool MessageLog::OpenLocked(const std::string& path, bool create) {
-  if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-  if (fd < 0) return false;
-  // Another writer holding the file keeps it to itself.
+std::string MessageLog::OpenLocked(const std::string& path, bool create) {
+  if (path.empty()) return "no file name";
+  // Read access too, to find the last whole line after a failed write; a file that may
+  // only be written is still logged to.
+  const int flags = O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
+  if (fd < 0) return std::strerror(errno);
+  // Another writer holding the file keeps it to itself; it is locked before anything
+  // in it is touched.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    return error == EWOULDBLOCK ? "it is in use by another writer" : std::strerror(error);
   }
   struct stat info {};
   if (create && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    return std::strerror(error);
   }
-  ::lseek(fd, 0, SEEK_END);  // fails harmlessly on devices and pipes
+  const off_t end = ::lseek(fd, 0, SEEK_END);  // fails harmlessly on devices and pipes
+  startOffset_ = end < 0 ? 0 : end;
   std::FILE* file = ::fdopen(fd, "w");
   if (file == nullptr) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    return std::strerror(error);
   }
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   std::setvbuf(file, buffer_.get(), _IOFBF, kBufferSize);
   file_ = file;
   ownsFile_ = true;
   fileName_ = path;
-  return true;
+  return "";
 }
 
 void MessageLog::Started(bool writeOpeningLine) {
@@ -130,18 +151,30 @@ void MessageLog::Close() {
 }
 
 void MessageLog::CloseHeadless(bool writeClosingLine) {
-  if (!isOpen_) return;
-  if (writeClosingLine) {
-    std::string date, time;
-    TakeDateAndTime(date, time);
-    std::string text = "\nLog file closed " + date + " at " + time + "\n\n";
-    if (!Put(text.data(), text.size())) return;  // already closed by the failure
+  if (isOpen_) {
+    bool ok = true;
+    if (writeClosingLine) {
+      std::string date, time;
+      TakeDateAndTime(date, time);
+      std::string text = "\nLog file closed " + date + " at " + time + "\n\n";
+      ok = Put(text.data(), text.size());  // a failure has closed the log already
+    }
+    if (ok && std::fflush(file_) != 0) {
+      Fail(errno);
+      ok = false;
+    }
+    if (ok) {
+      if (!Release()) {
+        Fail(errno);
+      } else {
+        isOpen_ = false;
+        openDate_.clear();
+        openTime_.clear();
+        if (services_ != nullptr) services_->UpdateTitle();
+      }
+    }
   }
-  Release();
-  isOpen_ = false;
-  openDate_.clear();
-  openTime_.clear();
-  if (services_ != nullptr) services_->UpdateTitle();
+  ReportFailure();
 }
 
 void MessageLog::WriteText(const char* text) {
@@ -159,18 +192,38 @@ void MessageLog::WriteMessage(const MessageRecord& record) {
   if (clock_.Now() - LastSaveTime >= kAutoSaveSeconds) AutoSave();
 }
 
+bool MessageLog::FlushIfDue() {
+  if (isOpen_ && dirty_ && clock_.NowMs() - dirtySinceMs_ >= static_cast<uint64_t>(kFlushAgeMs)) {
+    dirty_ = false;
+    if (std::fflush(file_) != 0) Fail(errno);
+  }
+  ReportFailure();
+  return isOpen_;
+}
+
 void MessageLog::AutoSave() {
   LastSaveTime = clock_.Now();
   if (!ownsFile_) {
-    if (std::fflush(file_) != 0) Fail();
+    dirty_ = false;
+    if (std::fflush(file_) != 0) Fail(errno);
     return;
   }
   static const char kStart[] = "Start Auto-saving..\n";
   static const char kEnd[] = "End Auto-saving\n";
   if (!Put(kStart, sizeof kStart - 1)) return;
+  if (std::fflush(file_) != 0) {
+    Fail(errno);
+    return;
+  }
   // Closing is what puts the data on disk; the lock is given up for that moment.
-  if (!Release() || !OpenLocked(fileName_, false)) {
-    Fail();
+  if (!Release()) {
+    Fail(errno);
+    return;
+  }
+  const std::string reason = OpenLocked(fileName_, false);
+  if (!reason.empty()) {
+    Fail(0);
+    lastError_ = Described("cannot be reopened: " + reason);
     return;
   }
   Put(kEnd, sizeof kEnd - 1);
@@ -178,14 +231,19 @@ void MessageLog::AutoSave() {
 
 bool MessageLog::Put(const char* data, size_t length) {
   if (file_ == nullptr) return false;
+  if (!dirty_) {
+    dirty_ = true;
+    dirtySinceMs_ = clock_.NowMs();
+  }
   if (std::fwrite(data, 1, length, file_) != length) {
-    Fail();
+    Fail(errno);
     return false;
   }
   return true;
 }
 
 bool MessageLog::Release() {
+  dirty_ = false;
   if (file_ == nullptr) return true;
   bool ok = ownsFile_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
   file_ = nullptr;
@@ -193,12 +251,54 @@ bool MessageLog::Release() {
   return ok;
 }
 
-void MessageLog::Fail() {
-  // A full disk or a vanished file ends logging; nothing more is written and the
-  // title stops naming the log.
+std::string MessageLog::Described(const std::string& reason) const {
+  const std::string name = fileName_.empty() ? std::string("standard output") : fileName_;
+  return "Log file " + name + " " + reason + "; logging has stopped.";
+}
+
+void MessageLog::Fail(int error) {
+  // A full disk or a vanished file ends logging; nothing more is written, the title
+  // stops naming the log, and the user is told once, outside the receive path.
+  lastError_ =
+      Described(std::string("cannot be written: ") + std::strerror(error != 0 ? error : EIO));
+  failurePending_ = true;
+  // The duplicate keeps the file and its lock while the buffer is dropped, so that the
+  // file can still be cut back to its last whole line.
+  const int kept = ownsFile_ && file_ != nullptr ? ::dup(fileno(file_)) : -1;
   Release();
+  if (kept >= 0) {
+    TrimToWholeLine(kept);
+    ::close(kept);
+  }
   isOpen_ = false;
   openDate_.clear();
   openTime_.clear();
   if (services_ != nullptr) services_->UpdateTitle();
+}
+
+void MessageLog::TrimToWholeLine(int fd) const {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const off_t start = static_cast<off_t>(startOffset_);
+  char buffer[4096];
+  for (off_t at = info.st_size; at > start;) {
+    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof buffer, at - start));
+    at -= static_cast<off_t>(n);
+    if (::pread(fd, buffer, n, at) != static_cast<ssize_t>(n)) return;
+    for (size_t i = n; i-- > 0;) {
+      if (buffer[i] == '\n') {
+        const off_t whole = at + static_cast<off_t>(i) + 1;
+        // Nothing more can be done when even this fails; the failure is being said.
+        if (whole < info.st_size && ::ftruncate(fd, whole) != 0) return;
+        return;
+      }
+    }
+  }
+  if (start < info.st_size && ::ftruncate(fd, start) != 0) return;
+}
+
+void MessageLog::ReportFailure() {
+  if (!failurePending_) return;
+  failurePending_ = false;
+  if (services_ != nullptr) services_->MessageBox(lastError_, kBoxOk | kBoxIconExclamation);
 }

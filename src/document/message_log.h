@@ -39,6 +39,18 @@ class MessageLog {
   void WriteText(const char* text);
   void WriteMessage(const MessageRecord& record);
 
+  // Hands the buffered lines to the system once the oldest of them is kFlushAgeMs old, so
+  // that a crash loses at most a second of log without a system call per line. Call it
+  // at least every kFlushTickMs: the desktop program from a timer, corvane-log from its
+  // loop (cheap when nothing is due). A failure found here or since the last call is
+  // reported once through AppServices. Returns IsOpen().
+  bool FlushIfDue();
+  static constexpr int kFlushTickMs = 250;
+  static constexpr int kFlushAgeMs = 250;
+
+  // Why the last open or write failed: the file and the system's reason, one line.
+  const std::string& LastError() const { return lastError_; }
+
   bool IsOpen() const { return isOpen_; }
   // Local date ("%m/%d/%y") and time ("%H:%M:%S") of opening; empty while closed.
   const std::string& OpenDate() const { return openDate_; }
@@ -59,11 +71,17 @@ class MessageLog {
   static constexpr int kAutoSaveSeconds = 600;
 
   void LoadSettings();
-  bool OpenLocked(const std::string& path, bool create);
+  // "" when opened, else the reason.
+  std::string OpenLocked(const std::string& path, bool create);
   void Started(bool writeOpeningLine);
   bool Put(const char* data, size_t length);
   bool Release();
-  void Fail();
+  // Ends logging after a failed write; `error` is the errno of the failure.
+  void Fail(int error);
+  // Cuts a partly written last line off what this log added to the file behind `fd`.
+  void TrimToWholeLine(int fd) const;
+  void ReportFailure();
+  std::string Described(const std::string& reason) const;
   void AutoSave();
   void TakeDateAndTime(std::string& date, std::string& time) const;
 
@@ -85,4 +103,9 @@ class MessageLog {
   std::string openDate_;
   std::string openTime_;
   std::string line_;
+  long long startOffset_ = 0;  // where this log began writing in the file
+  bool dirty_ = false;         // lines written since the last flush
+  uint64_t dirtySinceMs_ = 0;
+  std::string lastError_;
+  bool failurePending_ = false;  // said at the next flush, open or close
 };

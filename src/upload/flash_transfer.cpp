@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "upload/srecord_file_check.h"
 #include "upload/srecord_reader.h"
 
 namespace {
@@ -77,15 +78,18 @@ std::string FlashTransfer::Start(const Settings& settings) {
   const bool targetLoader = !(settings.secondGeneration && settings.targetOnly);
   struct {
     bool wanted;
+    bool records;  // S-records, as opposed to the binary loader
     const std::string& name;
     File* file;
     const char* error;
+    const char* kind;
   } files[] = {
-      {bootFiles, settings.bootLoaderFile, &bootLoader_, "Error.. Cannot open boot loader file"},
-      {bootFiles, settings.bootFile, &boot_, "Error.. Cannot open boot file"},
-      {targetLoader, settings.targetLoaderFile, &targetLoader_,
-       "Error.. Cannot open target loader file"},
-      {true, settings.targetFile, &target_, "Error.. Cannot open target file"},
+      {bootFiles, true, settings.bootLoaderFile, &bootLoader_,
+       "Error.. Cannot open boot loader file", "boot loader file"},
+      {bootFiles, true, settings.bootFile, &boot_, "Error.. Cannot open boot file", "boot file"},
+      {targetLoader, !settings.secondGeneration, settings.targetLoaderFile, &targetLoader_,
+       "Error.. Cannot open target loader file", "target loader file"},
+      {true, true, settings.targetFile, &target_, "Error.. Cannot open target file", "target file"},
   };
   for (auto& f : files) {
     if (!f.wanted) continue;
@@ -93,6 +97,17 @@ std::string FlashTransfer::Start(const Settings& settings) {
     if (!*f.file) {
       Finish();
       return f.error;
+    }
+  }
+  // Every file is checked whole before the receiver is put into flash-update mode: a
+  // bad record found half way would leave it with neither old nor new software.
+  for (auto& f : files) {
+    if (!f.wanted || !f.records) continue;
+    const SRecordFileCheck check = CheckSRecordFile(f.file->get());
+    if (!check.ok) {
+      Finish();
+      return std::string("Error.. Bad ") + f.kind + ", nothing was sent\n\n" + f.name + "\nline " +
+             std::to_string(check.line) + ": " + check.reason;
     }
   }
   std::string error = port_.Open(settings.portName, settings.baud);
@@ -279,7 +294,6 @@ FlashTransfer::RecordResult FlashTransfer::SendRecord(std::FILE* file, int timeo
   }
   const int written =
       port_.Write(reinterpret_cast<const uint8_t*>(record.text.data()), record.text.size());
-  if (written > 0) *bytesSent += static_cast<uint64_t>(written);
   if (written < 0) {
     Show(kCannotTransmit);
     return RecordResult::kFailed;
@@ -288,6 +302,8 @@ FlashTransfer::RecordResult FlashTransfer::SendRecord(std::FILE* file, int timeo
     Show(kIncorrectTransmission);
     return RecordResult::kFailed;
   }
+  // Counted as the file holds it, so that a file with bare line feeds still ends at 100%.
+  *bytesSent += record.fileBytes;
   if (SRecordReader::EndsFile(record.type)) return RecordResult::kFileDone;
   switch (AwaitReply(timeoutSeconds)) {
     case Reply::kAcknowledged:

@@ -46,13 +46,16 @@ SRecordReader::Result SRecordReader::Next(SRecord* record) {
     if (r != Result::kRecord) return r;
     if (IsLineBreak(c)) return Result::kMalformed;
   }
-  // A file with bare line feeds ends up here: its LF stands where the CR belongs.
   Result r = take(&c);
   if (r != Result::kRecord) return r;
-  if (c != '\r') return Result::kMalformed;
-  r = take(&c);
-  if (r != Result::kRecord) return r;
+  if (c == '\r') {
+    r = take(&c);
+    if (r != Result::kRecord) return r;
+  }
   if (c != '\n') return Result::kMalformed;
+  record->fileBytes = record->text.size();
+  if (record->text[record->text.size() - 2] != '\r')
+    record->text.insert(record->text.size() - 1, 1, '\r');
   return Result::kRecord;
 }
 

@@ -1,5 +1,6 @@
-// Reads firmware S-record files one record at a time, as the upload sends them: each
-// record goes to the receiver exactly as it stands in the file, CR LF included.
+// Reads firmware S-record files one record at a time, as the upload sends them. A record
+// ends its line with CR LF or a bare LF (the default of Linux tools); either way it is
+// handed out ending in CR LF, the form the receiver's loader expects.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 struct SRecord {
   char type = 0;
   std::string text;
+  size_t fileBytes = 0;  // taken from the file, line end included
 };
 
 class SRecordReader {
@@ -18,7 +20,7 @@ class SRecordReader {
     kRecord,     // `record` holds the next record
     kReadError,  // the file could not be read
     kShortRead,  // the file ended inside a record (or before one)
-    kMalformed,  // not "S", a line break inside the record, or no CR LF where one belongs
+    kMalformed,  // not "S", a line break inside the record, or no line end where one belongs
   };
 
   // "S", type, two count digits, 2 x 255 characters, CR LF.
@@ -31,8 +33,8 @@ class SRecordReader {
   // line, so a bad count cannot swallow the records that follow.
   Result Next(SRecord* record);
 
-  // Types 7 and 9 end a file; nothing after them is sent.
-  static bool EndsFile(char type) { return type == '7' || type == '9'; }
+  // The end records of 32-, 24- and 16-bit files; nothing after them is sent.
+  static bool EndsFile(char type) { return type == '7' || type == '8' || type == '9'; }
 
   // The value of a count digit: hexadecimal of either case, anything else 0.
   static int DigitValue(char c);

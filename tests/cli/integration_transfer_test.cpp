@@ -324,21 +324,30 @@ TEST_F(IntegrationUpload, EveryRecordIsAcknowledgedInTurn) {
   EXPECT_NE(rig_.SimNotes().find("firmware loader at 38400 baud"), std::string::npos);
 }
 
-TEST_F(IntegrationUpload, LineFeedOnlyFileFails) {
+// Linux tools end records with a bare LF; the loader still gets each one with CR LF.
+TEST_F(IntegrationUpload, LineFeedOnlyFileGoesOutWithCrLf) {
   const std::string counts = rig_.dir.File("counts.txt");
   ASSERT_TRUE(rig_.StartSim({"--count-file", counts})) << rig_.SimNotes();
   const std::string loader = MakeSRecords(loaderTool_, rig_.dir, "loader", Image(200, 3), "\n");
   const std::string target = MakeSRecords(targetTool_, rig_.dir, "target", Image(100, 4), "\r\n");
   ASSERT_FALSE(loader.empty());
   ASSERT_FALSE(target.empty());
+  std::vector<std::string> loaderRecords = Records(loader);
+  for (std::string& record : loaderRecords) record.insert(record.size() - 1, "\r");
+  const std::vector<std::string> targetRecords = Records(target);
 
-  EXPECT_EQ(Upload(loader, target),
-            (std::vector<std::string>{"Error.. Incorrect reception from file",
-                                      "Error.. Incorrect upload of target loader file"}));
-  // The flash update went out; no torn record did.
-  EXPECT_EQ(port_.writes().size(), 1u);
+  EXPECT_EQ(Upload(loader, target), std::vector<std::string>{"Finished uploading target software"})
+      << rig_.SimNotes();
+  std::vector<std::string> written;
+  for (const WatchedPort::Sent& w : port_.writes()) written.push_back(w.bytes);
+  std::vector<std::string> expected = {std::string(FlashTransfer::kFlashUpdateFrame.begin(),
+                                                   FlashTransfer::kFlashUpdateFrame.end())};
+  expected.insert(expected.end(), loaderRecords.begin(), loaderRecords.end());
+  expected.insert(expected.end(), targetRecords.begin(), targetRecords.end());
+  EXPECT_EQ(written, expected);
   std::map<std::string, long> sent = rig_.StopSim(counts);
-  EXPECT_EQ(sent["replies"], 1) << rig_.SimNotes();
+  EXPECT_EQ(sent["replies"], 1 + Answered(loaderRecords) + Answered(targetRecords))
+      << rig_.SimNotes();
 }
 
 }  // namespace

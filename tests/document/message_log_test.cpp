@@ -2,14 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
+#include "platform/clock.h"
 #include "protocol/message_record.h"
 #include "protocol/program_state.h"
 #include "support/fake_app_services.h"
@@ -260,7 +270,9 @@ TEST_F(MessageLogTest, AutoSaveWaitsForAMessageLine) {
   EXPECT_EQ(Count(Contents(), NavigationLine(2, 3) + "Start Auto-saving..\n"), 1u);
 }
 
-TEST_F(MessageLogTest, AFailedReopenEndsLoggingSilently) {
+// The reopen of the auto-save fails on the receive path; the user hears of it once, at
+// the next flush, outside that path.
+TEST_F(MessageLogTest, AFailedReopenEndsLoggingAndIsSaidOnce) {
   ASSERT_TRUE(log.Open(false));
   std::filesystem::remove(path);
   clock.Advance(600'000);
@@ -269,8 +281,16 @@ TEST_F(MessageLogTest, AFailedReopenEndsLoggingSilently) {
   EXPECT_TRUE(services.boxes.empty());
   EXPECT_EQ(services.titleUpdates, 2);
   EXPECT_FALSE(std::filesystem::exists(path));  // not recreated
+  EXPECT_FALSE(log.FlushIfDue());
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].text,
+            "Log file " + path +
+                " cannot be reopened: No such file or directory; logging has "
+                "stopped.");
   log.WriteMessage(Navigation(2, 2));
+  log.FlushIfDue();
   log.Close();
+  EXPECT_EQ(services.boxes.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -289,6 +309,9 @@ TEST_F(MessageLogTest, ADiskFullErrorEndsLoggingCleanly) {
   log.WriteText("ignored\n");
   log.Close();
   EXPECT_EQ(services.titleUpdates, 2);
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].text,
+            "Log file /dev/full cannot be written: No space left on device; logging has stopped.");
 
   // Nothing is left behind: the next log opens normally.
   profile.WriteText("Logging", "FileName", path);
@@ -370,6 +393,247 @@ TEST_F(MessageLogTest, HeadlessStreamIsFlushedNotReopenedAndNeverClosed) {
   size_t n = std::fread(buffer, 1, sizeof buffer - 1, stream);
   EXPECT_EQ(std::string(buffer, n), NavigationLine(2, 1) + "caller\n");
   std::fclose(stream);
+}
+
+// What a file descriptor of its own reads: the bytes handed to the system so far.
+std::string HandedOver(std::FILE* stream) {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t n; (n = ::pread(fileno(stream), buffer, sizeof buffer, at)) > 0; at += n) {
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+// Lines wait in the buffer until the oldest of them is a quarter of a second old; then
+// one flush hands over everything, for a named file and for a stream alike.
+TEST_F(MessageLogTest, LinesAreHandedOverOnceTheOldestIsDue) {
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  for (bool toStream : {false, true}) {
+    SCOPED_TRACE(toStream ? "stream" : "file");
+    auto handedOver = [&] { return toStream ? HandedOver(stream) : Contents(); };
+    ASSERT_TRUE(toStream ? log.OpenStream(stream, false) : log.OpenPath(path, false));
+    log.WriteMessage(Navigation(2, 1));
+    clock.Advance(MessageLog::kFlushAgeMs - 1);
+    log.WriteMessage(Navigation(2, 2));
+    EXPECT_TRUE(log.FlushIfDue());
+    EXPECT_EQ(handedOver(), "");
+    clock.Advance(1);
+    EXPECT_TRUE(log.FlushIfDue());
+    EXPECT_EQ(handedOver(), NavigationLine(2, 1) + NavigationLine(2, 2));
+
+    // The age counts from the first line after the last flush.
+    clock.Advance(10'000);
+    log.WriteMessage(Navigation(2, 3));
+    log.FlushIfDue();
+    EXPECT_EQ(handedOver(), NavigationLine(2, 1) + NavigationLine(2, 2));
+    clock.Advance(MessageLog::kFlushAgeMs);
+    log.FlushIfDue();
+    EXPECT_EQ(handedOver(), NavigationLine(2, 1) + NavigationLine(2, 2) + NavigationLine(2, 3));
+    log.CloseHeadless(false);
+  }
+  std::fclose(stream);
+  EXPECT_TRUE(services.boxes.empty());
+}
+
+struct FailureCase {
+  const char* what;
+  std::string file;  // the log's name; "" for the test's own file
+  std::function<void(MessageLog&, FakeClock&, const std::string& path)> act;
+  const char* message;  // after the file's name
+};
+
+class MessageLogFailureTest : public MessageLogTest,
+                              public testing::WithParamInterface<FailureCase> {};
+
+// Each failure ends logging and is said exactly once, naming the file and the reason.
+TEST_P(MessageLogFailureTest, IsSaidOnceWithTheFileAndTheReason) {
+  const FailureCase& c = GetParam();
+  const std::string file = c.file.empty() ? path : c.file;
+  profile.WriteText("Logging", "FileName", file);
+  c.act(log, clock, file);
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_EQ(log.OpenDate(), "");
+  log.FlushIfDue();
+  log.Close();
+  log.FlushIfDue();
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].text, "Log file " + file + " " + c.message);
+  EXPECT_EQ(log.LastError(), services.boxes[0].text);
+}
+
+const char kFull[] = "cannot be written: No space left on device; logging has stopped.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, MessageLogFailureTest,
+    testing::Values(FailureCase{"Flush", "/dev/full",
+                                [](MessageLog& log, FakeClock& clock, const std::string&) {
+                                  ASSERT_TRUE(log.Open(false));
+                                  clock.Advance(MessageLog::kFlushAgeMs);
+                                  log.FlushIfDue();
+                                },
+                                kFull},
+                    FailureCase{"ClosingLine", "/dev/full",
+                                [](MessageLog& log, FakeClock&, const std::string&) {
+                                  ASSERT_TRUE(log.Open(false));
+                                  log.Close();
+                                },
+                                kFull},
+                    FailureCase{"AutoSave", "/dev/full",
+                                [](MessageLog& log, FakeClock& clock, const std::string&) {
+                                  ASSERT_TRUE(log.Open(false));
+                                  clock.Advance(600'000);
+                                  log.WriteMessage(Navigation(2, 1));
+                                },
+                                kFull},
+                    FailureCase{"OpenInUse", "",
+                                [](MessageLog& log, FakeClock&, const std::string& file) {
+                                  const int fd = ::open(file.c_str(), O_WRONLY);
+                                  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+                                  EXPECT_FALSE(log.Open(false));
+                                  ::close(fd);
+                                },
+                                "cannot be opened: it is in use by another writer"},
+                    FailureCase{"OpenMissing", "/nonexistent-corvane-folder/x.gps",
+                                [](MessageLog& log, FakeClock&, const std::string&) {
+                                  EXPECT_FALSE(log.Open(false));
+                                },
+                                "cannot be opened: No such file or directory"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.what; });
+
+// What the crashed child leaves behind must hold every line it logged more than a
+// second before it was killed.
+struct ChildLines {
+  static constexpr uint32_t kCapacity = 200'000;
+  std::atomic<uint32_t> count;
+  uint64_t loggedAtMs[kCapacity];  // steady clock, shared by both processes
+};
+
+[[noreturn]] void LogUntilKilled(const std::string& path, ChildLines* lines, int readyFd) {
+  SystemClock clock;
+  FakeProfile profile;
+  ProgramState state;
+  MessageLog log(profile, clock, state, nullptr);
+  if (!log.OpenPath(path, false)) _exit(2);
+  const uint64_t start = clock.NowMs();
+  bool told = false;
+  const timespec pace{0, 1'000'000};
+  for (uint32_t i = 0; i < ChildLines::kCapacity; ++i) {
+    lines->loggedAtMs[i] = clock.NowMs();
+    lines->count.store(i + 1);
+    char line[32];
+    std::snprintf(line, sizeof line, "line %u\n", i);
+    log.WriteText(line);
+    log.FlushIfDue();
+    if (!told && clock.NowMs() - start >= 2000) {
+      told = ::write(readyFd, "r", 1) == 1;
+    }
+    ::nanosleep(&pace, nullptr);
+  }
+  for (;;) ::pause();
+}
+
+TEST(MessageLogCrashTest, SigkillLosesNoLineOlderThanASecond) {
+  TempDir dir;
+  const std::string path = dir.File("live.gps");
+  void* shared = ::mmap(nullptr, sizeof(ChildLines), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* lines = new (shared) ChildLines;
+  lines->count = 0;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    LogUntilKilled(path, lines, ready[1]);
+  }
+  ::close(ready[1]);
+  // The child says when it has logged for two seconds.
+  pollfd wait{ready[0], POLLIN, 0};
+  const bool told = ::poll(&wait, 1, 120'000) == 1;
+  const uint64_t killedAtMs = SystemClock().NowMs();
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ASSERT_TRUE(told) << "the child never got going";
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  std::set<uint32_t> found;
+  const std::string text = TempDir::Read(path);
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    unsigned n = 0;
+    if (std::sscanf(text.c_str() + at, "line %u", &n) == 1) found.insert(n);
+  }
+  const uint32_t count = lines->count.load();
+  uint32_t old = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (lines->loggedAtMs[i] + 1000 > killedAtMs) continue;
+    ++old;
+    EXPECT_TRUE(found.count(i)) << "line " << i << " logged " << killedAtMs - lines->loggedAtMs[i]
+                                << " ms before the kill is missing";
+    if (!found.count(i)) break;
+  }
+  EXPECT_GT(old, 0u);
+  ::munmap(shared, sizeof(ChildLines));
+}
+
+}  // namespace
+
+namespace {
+
+// A write that stops part way through a line (here at a file size limit, as on a full
+// disk) must not leave half a line behind: the log ends at its last whole line, and
+// what the file held before is kept.
+TEST(MessageLogShortWriteTest, EndsTheFileAtAWholeLine) {
+  TempDir dir;
+  const std::string before = "kept from an earlier run\n";
+  const std::string path = dir.Write("limited.gps", before);
+  constexpr rlim_t kLimit = 10'007;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLimit, kLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    FakeClock clock;
+    FakeProfile profile;
+    profile.WriteText("Logging", "FileName", path);
+    ProgramState state;
+    MessageLog log(profile, clock, state, nullptr);
+    if (!log.Open(false)) _exit(3);
+    for (unsigned i = 0; i < 100'000 && log.IsOpen(); ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "line %05u of the limited log\n", i);
+      log.WriteText(line);
+      clock.Advance(MessageLog::kFlushAgeMs);
+      log.FlushIfDue();
+    }
+    _exit(log.LastError().find("File too large") != std::string::npos ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string text = TempDir::Read(path);
+  ASSERT_EQ(text.rfind(before, 0), 0u);
+  EXPECT_LE(text.size(), kLimit);
+  EXPECT_GT(text.size(), kLimit - 40);  // only the cut line went
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  const size_t firstLine = text.find("line 00000");
+  ASSERT_NE(firstLine, std::string::npos);
+  unsigned expected = 0;
+  for (size_t at = firstLine; at < text.size(); at = text.find('\n', at) + 1) {
+    char line[64];
+    std::snprintf(line, sizeof line, "line %05u of the limited log\n", expected++);
+    ASSERT_EQ(text.compare(at, std::strlen(line), line), 0) << "at byte " << at;
+  }
 }
 
 }  // namespace

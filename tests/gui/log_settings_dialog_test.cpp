@@ -1,6 +1,9 @@
 #include "app/log_settings_dialog.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -192,23 +195,74 @@ class LogSettingsDialogTest : public QObject {
   void fileThatCannotBeCreatedIsRefused_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("answer");
-    QTest::newRow("missing folder") << "no/such/folder/x.gps" << int(CLogExistsDialog::kReselect);
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "no/such/folder/x.gps" << int(CLogExistsDialog::kReselect)
+                                    << "No such file or directory";
     // A folder exists but cannot be emptied like a file.
-    QTest::newRow("overwrite a folder") << "sub" << int(CLogExistsDialog::kOverwrite);
+    QTest::newRow("overwrite a folder")
+        << "sub" << int(CLogExistsDialog::kOverwrite) << "Is a directory";
   }
   void fileThatCannotBeCreatedIsRefused() {
     QFETCH(QString, name);
     QFETCH(int, answer);
+    QFETCH(QString, reason);
     QVERIFY(::mkdir(dir_->File("sub").c_str(), 0700) == 0);
     auto dialog = Dialog();
     dialog->askExisting = [&] { return static_cast<CLogExistsDialog::Answer>(answer); };
-    dialog->nameEdit()->setText(QString::fromStdString(dir_->File(name.toStdString())));
+    const QString path = QString::fromStdString(dir_->File(name.toStdString()));
+    dialog->nameEdit()->setText(path);
     QVERIFY(!Ok(*dialog));
     QCOMPARE(messages_,
-             QStringList{"Log File can not be created as specified.  Check if path is correct."});
+             QStringList{"Log File can not be created as specified.  Check if path is correct."
+                         "\n\n" +
+                         path + ": " + reason});
     QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->nameEdit()));
     QVERIFY(!Saved());
     QVERIFY(services_->sent.empty());
+  }
+
+  // "Overwrite" takes the file's lock before emptying it: a log another writer holds,
+  // or this program's own open log, keeps every line.
+  void overwriteLeavesALockedLogWhole_data() {
+    QTest::addColumn<bool>("ownLog");
+    QTest::newRow("another writer") << false;
+    QTest::newRow("this program's log") << true;
+  }
+  void overwriteLeavesALockedLogWhole() {
+    QFETCH(bool, ownLog);
+    const std::string path = dir_->Write("held.gps", "old lines\n");
+    FakeClock clock;
+    ProgramState state;
+    MessageLog log(*profile_, clock, state, services_.get());
+    int fd = -1;
+    if (ownLog) {
+      profile_->WriteText("Logging", "FileName", path);
+      QVERIFY(log.Open(false));
+      log.WriteText("logged line\n");
+      clock.Advance(MessageLog::kFlushAgeMs);
+      QVERIFY(log.FlushIfDue());
+    } else {
+      fd = ::open(path.c_str(), O_WRONLY);
+      QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+    }
+    const std::string before = TempDir::Read(path);
+    auto dialog = Dialog();
+    dialog->askExisting = [] { return CLogExistsDialog::kOverwrite; };
+    dialog->nameEdit()->setText(QString::fromStdString(path));
+    QVERIFY(!Ok(*dialog));
+    QCOMPARE(TempDir::Read(path), before);
+    QVERIFY(before.rfind("old lines\n", 0) == 0);
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(
+        messages_[0].endsWith(QString::fromStdString(path) + ": it is in use by another writer"),
+        qPrintable(messages_[0]));
+    QVERIFY(services_->sent.empty());  // nothing saved
+    if (fd >= 0) ::close(fd);
+    log.Close();
+
+    // Once released, the same answer empties it.
+    QVERIFY(Ok(*dialog));
+    QCOMPARE(TempDir::Read(path), std::string());
   }
 
   void runClosesTheOpenLogFirst() {

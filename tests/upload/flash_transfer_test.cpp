@@ -9,6 +9,7 @@
 
 #include "srecord_writer.h"
 #include "temp_dir.h"
+#include "tool_made_srecords.h"
 #include "upload_test_rig.h"
 
 namespace {
@@ -205,11 +206,9 @@ TEST_F(FlashTransferTest, ShowsTheGrowingPercentageOfTheFileSent) {
 
 TEST_F(FlashTransferTest, RejectedRecordEndsTheTransferThere) {
   TargetOnly();
-  targetLines[3][10] = targetLines[3][10] == '0' ? '1' : '0';  // checksum no longer fits
-  settings.targetFile = dir.Write("damaged.s3", srecord_writer::Join(targetLines));
   ScriptedReceiver::Script script = NoFlash();
-  script.answer = [](size_t, const std::string& record) {
-    return std::string(SRecordChecksumValid(record) ? "S5\r\n" : "SE\r\n");
+  script.answer = [](size_t index, const std::string&) {
+    return std::string(index == 3 ? "SE\r\n" : "S5\r\n");
   };
   Run(script);
   EXPECT_EQ(receiver.records,
@@ -305,25 +304,133 @@ TEST_F(FlashTransferTest, StopRequestInterruptsTheBinaryLoader) {
   ExpectIdle(final);
 }
 
-TEST_F(FlashTransferTest, LfOnlyFileFailsBeforeAnythingIsSent) {
+struct GoodFileCase {
+  const char* name;
+  char dataType;
+  char endType;
+  const char* eol;
+};
+
+class FlashTransferGoodFileTest : public FlashTransferTest,
+                                  public testing::WithParamInterface<GoodFileCase> {};
+
+// Whatever line ends the file has, the loader gets every record up to the end record
+// with CR LF, and the progress ends at 100%.
+TEST_P(FlashTransferGoodFileTest, SendsEveryRecordWithCrLf) {
+  const GoodFileCase& c = GetParam();
   TargetOnly();
-  settings.targetFile = dir.Write("lf.s3", srecord_writer::Join(srecord_writer::ImageRecords(
-                                               '3', 0, {1, 2, 3}, 16, '7', "\n")));
+  const auto image = srecord_writer::Pattern(90, 4);
+  const auto lines = srecord_writer::ImageRecords(c.dataType, 0x30000, image, 32, c.endType, c.eol);
+  settings.targetFile = dir.Write("target.s", srecord_writer::Join(lines));
   Run(NoFlash());
-  EXPECT_TRUE(receiver.records.empty());
-  EXPECT_EQ(port.writeSizes.size(), 0u);
-  EXPECT_EQ(messages,
-            (std::vector<std::string>{"Error.. Incorrect reception from file", kTargetFailed}));
+  EXPECT_EQ(receiver.records,
+            srecord_writer::ImageRecords(c.dataType, 0x30000, image, 32, c.endType));
+  EXPECT_EQ(messages, std::vector<std::string>{kFinished});
+  ExpectIdle(final);
 }
 
-TEST_F(FlashTransferTest, FileWithoutEndRecordFails) {
+INSTANTIATE_TEST_SUITE_P(Files, FlashTransferGoodFileTest,
+                         testing::Values(GoodFileCase{"S2EndingWithS8", '2', '8', "\r\n"},
+                                         GoodFileCase{"S2EndingWithS8Lf", '2', '8', "\n"},
+                                         GoodFileCase{"S3EndingWithS7Lf", '3', '7', "\n"},
+                                         GoodFileCase{"S1EndingWithS9Lf", '1', '9', "\n"}),
+                         [](const testing::TestParamInfo<GoodFileCase>& info) {
+                           return info.param.name;
+                         });
+
+// A file made by srec_cat (LF) or objcopy (CR LF) reaches the loader record by record as
+// the file holds them, each ending in CR LF.
+TEST_F(FlashTransferTest, SendsFilesMadeByLinuxTools) {
+  const tool_made::Tool tools[] = {{"srec_cat", "srec_cat", tool_made::SrecCat},
+                                   {"objcopy", "objcopy", tool_made::Objcopy}};
   TargetOnly();
-  targetLines.pop_back();
-  settings.targetFile = dir.Write("no_end.s3", srecord_writer::Join(targetLines));
-  Run(NoFlash());
-  EXPECT_EQ(receiver.records, targetLines);
-  EXPECT_EQ(messages,
-            (std::vector<std::string>{"Error.. Incorrect reception from file", kTargetFailed}));
+  int runs = 0;
+  for (const tool_made::Tool& tool : tools) {
+    if (!tool_made::Installed(tool.program)) continue;
+    settings.targetFile = tool_made::Make(dir, tool, srecord_writer::Pattern(200, 2), 0x24000);
+    ASSERT_FALSE(settings.targetFile.empty()) << tool.name;
+    std::vector<std::string> expected;
+    std::string text = TempDir::Read(settings.targetFile);
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      expected.push_back(line + "\r\n");
+      at = end + 1;
+    }
+    Run(NoFlash());
+    ++runs;
+    EXPECT_EQ(receiver.records, expected) << tool.name;
+    EXPECT_EQ(messages.back(), kFinished) << tool.name;
+  }
+  if (runs == 0) GTEST_SKIP() << "neither srec_cat nor objcopy is installed";
+}
+
+struct BadFileCase {
+  const char* name;
+  std::string FlashTransfer::Settings::*file;
+  std::string content;
+  const char* message;  // the start of the refusal
+};
+
+class FlashTransferBadFileTest : public FlashTransferTest,
+                                 public testing::WithParamInterface<BadFileCase> {};
+
+// A bad file is refused with its line and reason before the port is even opened: the
+// receiver never leaves its old software.
+TEST_P(FlashTransferBadFileTest, RefusesBeforeTouchingTheReceiver) {
+  const BadFileCase& c = GetParam();
+  settings.updateBoot = true;
+  settings.*c.file = dir.Write("bad.s", c.content);
+  const std::string error = transfer.Start(settings);
+  EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+  EXPECT_NE(error.find(dir.File("bad.s")), std::string::npos) << error;
+  EXPECT_NE(error.find("\nline "), std::string::npos) << error;
+  EXPECT_TRUE(port.bauds.empty());
+  EXPECT_TRUE(port.writeSizes.empty());
+  EXPECT_FALSE(port.IsOpen());
+  ExpectIdle(Take());
+  EXPECT_TRUE(messages.empty());
+}
+
+std::string NoEnd() {
+  auto lines = srecord_writer::ImageRecords('1', 0, srecord_writer::Pattern(40), 16);
+  lines.pop_back();
+  return srecord_writer::Join(lines);
+}
+
+std::string BadChecksum() {
+  auto lines = srecord_writer::ImageRecords('2', 0x10000, srecord_writer::Pattern(40), 16);
+  lines[2][10] = lines[2][10] == '0' ? '1' : '0';
+  return srecord_writer::Join(lines);
+}
+
+using S = FlashTransfer::Settings;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FlashTransferBadFileTest,
+    testing::Values(BadFileCase{"EmptyTarget", &S::targetFile, "",
+                                "Error.. Bad target file, nothing was sent"},
+                    BadFileCase{"GarbageTarget", &S::targetFile,
+                                std::string("\x7f"
+                                            "ELF\0\x01\n",
+                                            7),
+                                "Error.. Bad target file, nothing was sent"},
+                    BadFileCase{"TargetWithoutEnd", &S::targetFile, NoEnd(),
+                                "Error.. Bad target file, nothing was sent"},
+                    BadFileCase{"BootLoaderChecksum", &S::bootLoaderFile, BadChecksum(),
+                                "Error.. Bad boot loader file, nothing was sent"},
+                    BadFileCase{"BootChecksum", &S::bootFile, BadChecksum(),
+                                "Error.. Bad boot file, nothing was sent"},
+                    BadFileCase{"TargetLoaderWithoutEnd", &S::targetLoaderFile, NoEnd(),
+                                "Error.. Bad target loader file, nothing was sent"}),
+    [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
+
+TEST_F(FlashTransferTest, RefusalNamesTheLineAndTheReason) {
+  TargetOnly();
+  settings.targetFile = dir.Write("bad.s", BadChecksum());
+  const std::string error = transfer.Start(settings);
+  EXPECT_NE(error.find("\nline 3: checksum does not match"), std::string::npos) << error;
 }
 
 struct FaultCase {

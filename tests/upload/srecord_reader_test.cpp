@@ -59,11 +59,11 @@ TEST_P(SRecordImageTest, ReadsEveryRecordExactlyAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Types, SRecordImageTest,
                          testing::Values(ImageCase{'1', '9'}, ImageCase{'2', '9'},
-                                         ImageCase{'3', '7'}));
+                                         ImageCase{'2', '8'}, ImageCase{'3', '7'}));
 
-TEST(SRecordReaderTest, EndsFileOnlyForSevenAndNine) {
+TEST(SRecordReaderTest, EndsFileForSevenEightAndNine) {
   for (char t : std::string("0123456789A")) {
-    EXPECT_EQ(SRecordReader::EndsFile(t), t == '7' || t == '9') << t;
+    EXPECT_EQ(SRecordReader::EndsFile(t), t == '7' || t == '8' || t == '9') << t;
   }
 }
 
@@ -93,15 +93,24 @@ TEST(SRecordReaderTest, CountDigitsAcceptEitherCaseAndOtherCharactersAsZero) {
   }
 }
 
-// Bare line feeds leave one character short per record: the LF lands where the CR
-// belongs, and the record is refused before anything of the next line is read.
-TEST(SRecordReaderTest, LfOnlyLineEndsAreRefusedAtTheFirstRecord) {
-  std::string first = srecord_writer::Record('1', 0x2000, {1, 2, 3, 4}, "\n");
-  File f = FileWith(first + srecord_writer::Record('9', 0, {}, "\n"));
-  SRecordReader reader(f.get());
-  SRecord r;
-  EXPECT_EQ(reader.Next(&r), Result::kMalformed);
-  EXPECT_EQ(std::ftell(f.get()), static_cast<long>(first.size()));
+// Linux tools end lines with a bare LF; the loader wants CR LF whatever the file has.
+TEST(SRecordReaderTest, EitherLineEndIsHandedOutAsCrLf) {
+  const std::string lineEnds[] = {"\r\n", "\n"};
+  for (const std::string& eol : lineEnds) {
+    const auto lines =
+        srecord_writer::ImageRecords('2', 0x10000, srecord_writer::Pattern(40), 16, '8', eol);
+    const auto expected =
+        srecord_writer::ImageRecords('2', 0x10000, srecord_writer::Pattern(40), 16, '8');
+    File f = FileWith(srecord_writer::Join(lines));
+    Result last;
+    std::vector<SRecord> records = ReadAll(f.get(), &last);
+    EXPECT_EQ(last, Result::kShortRead);
+    ASSERT_EQ(records.size(), expected.size()) << eol.size();
+    for (size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].text, expected[i]) << eol.size();
+      EXPECT_EQ(records[i].fileBytes, lines[i].size()) << eol.size();
+    }
+  }
 }
 
 TEST(SRecordReaderTest, RefusesRecordsThatDoNotFitTheirLine) {
