@@ -71,6 +71,7 @@ bool MessageLog::OpenStream(std::FILE* stream, bool writeOpeningLine) {
   LoadSettings();
   file_ = stream;
   ownsFile_ = false;
+  streamHandedIn_ = true;
   fileName_.clear();
   Started(writeOpeningLine);
   return isOpen_;
@@ -121,6 +122,7 @@ std::string MessageLog::OpenLocked(const std::string& path, bool create) {
   std::setvbuf(file, buffer_.get(), _IOFBF, kBufferSize);
   file_ = file;
   ownsFile_ = true;
+  streamHandedIn_ = false;
   fileName_ = path;
   return "";
 }
@@ -261,7 +263,8 @@ void MessageLog::Fail(int error) {
   // stops naming the log, and the user is told once, outside the receive path.
   lastError_ =
       Described(std::string("cannot be written: ") + std::strerror(error != 0 ? error : EIO));
-  failurePending_ = true;
+  // A stream handed in is said by whoever handed it in, with its own name.
+  failurePending_ = !streamHandedIn_;
   // The duplicate keeps the file and its lock while the buffer is dropped, so that the
   // file can still be cut back to its last whole line.
   const int kept = ownsFile_ && file_ != nullptr ? ::dup(fileno(file_)) : -1;

@@ -96,6 +96,7 @@ class MessageLog {
 
   std::FILE* file_ = nullptr;
   bool ownsFile_ = false;  // false for a stream handed in
+  bool streamHandedIn_ = false;  // its failures are said by whoever handed it in
   std::unique_ptr<char[]> buffer_;
   bool isOpen_ = false;
   std::time_t LastSaveTime = 0;
