@@ -27,27 +27,34 @@ constexpr int kOpenViewsLength = 99;
 }  // namespace
 
 CMainFrame::CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers,
-                       AppServices& services, const MonitorOptions& options, QWidget* parent)
+                       AppServices& services, const Clock& clock, const MonitorOptions& options,
+                       QWidget* parent)
     : QMainWindow(parent),
       core_(core),
       profile_(profile),
       timers_(timers),
       services_(services),
+      clock_(clock),
       options_(options),
       mdi_(new QMdiArea(this)),
-      templates_(frames_) {
+      templates_(frames_),
+      viewsSave_(clock, kViewsSaveMs, [this] { SaveOpenViews(); }) {
   setObjectName(QStringLiteral("CMainFrame"));
   setCentralWidget(mdi_);
   openViews_ = profile_.GetText("Main", "OpenViews", "").substr(0, kViewCount);
   openViews_.resize(kViewCount, '0');
+  userViews_ = openViews_;
   BuildMenus();
   BuildToolBar();
   UpdateCommandUI();
   resize(800, 600);
+  housekeeping_.start(kHousekeepingMs, this);
 }
 
 CMainFrame::~CMainFrame() {
+  housekeeping_.stop();
   if (document_) CloseDocument();
+  viewsSave_.Flush();
   SavePlacement();
   timers_.CancelAll();
 }
@@ -220,6 +227,10 @@ intptr_t CMainFrame::OnWindowMessage(int message, intptr_t, intptr_t) {
 }
 
 void CMainFrame::ToggleView(int index, bool force) {
+  ToggleViewAs(index, force, true);
+}
+
+void CMainFrame::ToggleViewAs(int index, bool force, bool userChoice) {
   if (index < 0 || index >= kViewCount) return;
   if (CViewFrame* frame = frames_[index]) {
     if (frame->isHidden() || force) {
@@ -246,7 +257,10 @@ void CMainFrame::ToggleView(int index, bool force) {
       openViews_[index] = '1';
     }
   }
-  SaveOpenViews();
+  if (userChoice) {
+    userViews_ = openViews_;
+    viewsSave_.Request();
+  }
   // Without any view there is nothing to show the data on; stop reading it.
   if (!AnyFrame() && dataSourceOpen_) ToggleDataSource();
   UpdateCommandUI();
@@ -258,8 +272,12 @@ void CMainFrame::CloseAllViews() {
   }
 }
 
+void CMainFrame::OnHousekeepingTick() {
+  viewsSave_.Poll();
+}
+
 void CMainFrame::SaveOpenViews() {
-  std::string text = openViews_;
+  std::string text = userViews_;
   text.resize(kOpenViewsLength, '0');
   profile_.WriteText("Main", "OpenViews", text);
 }
@@ -268,10 +286,10 @@ void CMainFrame::TextLineTransition() {
   const std::string before = openViews_;
   for (int index = 0; index < kViewCount; ++index) {
     if (before[index] != '1' || index == kMapView || index == kDevelopmentView) continue;
-    ToggleView(index, false);
-    if (index != kNavigationView) ToggleView(index, false);
+    ToggleViewAs(index, false, false);
+    if (index != kNavigationView) ToggleViewAs(index, false, false);
   }
-  ToggleView(kDevelopmentView, true);
+  ToggleViewAs(kDevelopmentView, true, false);
 }
 
 void CMainFrame::DestroyFrames() {
@@ -383,6 +401,10 @@ void CMainFrame::ToggleLog() {
 }
 
 void CMainFrame::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == housekeeping_.timerId()) {
+    OnHousekeepingTick();
+    return;
+  }
   if (!timers_.Tick(event->timerId(), dataSourceOpen_ != 0)) QMainWindow::timerEvent(event);
 }
 
@@ -390,6 +412,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // The document goes first, as it would when the framework closes the window.
   CloseDocument();
   SavePlacement();
+  viewsSave_.Flush();
   event->accept();
 }
 

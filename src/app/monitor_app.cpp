@@ -1,7 +1,5 @@
 #include "app/monitor_app.h"
 
-#include "views/paint_throttle.h"
-
 #include <QPixmap>
 #include <QString>
 
@@ -9,6 +7,7 @@
 #include "app/main_frame.h"
 #include "app/tool_bar_icons.h"
 #include "platform/trace.h"
+#include "views/paint_throttle.h"
 
 CMonitorApp::CMonitorApp(const MonitorOptions& options)
     : options_(options),
@@ -32,7 +31,7 @@ CMonitorApp::~CMonitorApp() {
 }
 
 bool CMonitorApp::CreateMainFrame() {
-  frame_ = std::make_unique<CMainFrame>(core_, profile_, timers_, services_, options_);
+  frame_ = std::make_unique<CMainFrame>(core_, profile_, timers_, services_, clock_, options_);
   if (!frame_) return false;
   frame_->setWindowIcon(ProgramIcon());
   frame_->execDialog = execDialog;
