@@ -5,20 +5,25 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTimerEvent>
 
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/data_source_dialog.h"
+#include "app/link_indicator.h"
 #include "app/monitor_options.h"
 #include "app/preferences_dialog.h"
 #include "app/view_frame.h"
 #include "document/feed_doc.h"
+#include "feeds/binary_file_source.h"
+#include "feeds/measured_feed.h"
 #include "feeds/program_core.h"
 #include "feeds/program_receive_hooks.h"
 #include "feeds/replay_speed.h"
 #include "feeds/serial_source.h"
 #include "platform/app_services.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/timer_table.h"
 
@@ -46,6 +51,8 @@ CMainFrame::CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers,
   userViews_ = openViews_;
   BuildMenus();
   BuildToolBar();
+  linkIndicator_ = new CLinkIndicator(this);
+  statusBar()->addPermanentWidget(linkIndicator_);
   UpdateCommandUI();
   resize(800, 600);
   housekeeping_.start(kHousekeepingMs, this);
@@ -274,6 +281,20 @@ void CMainFrame::CloseAllViews() {
 
 void CMainFrame::OnHousekeepingTick() {
   viewsSave_.Poll();
+  if (clock_.NowMs() - linkRefreshMs_ >= kLinkRefreshMs) RefreshLinkIndicator();
+}
+
+void CMainFrame::RefreshLinkIndicator() {
+  linkRefreshMs_ = clock_.NowMs();
+  CMeasuredFeed* feed = dataSourceOpen_ && document_ ? &document_->measuredFeed() : nullptr;
+  CDataSource* source = feed ? feed->source.get() : nullptr;
+  if (!source) {
+    linkIndicator_->Refresh(nullptr, false, linkRefreshMs_);
+    return;
+  }
+  const bool framed =
+      dynamic_cast<CSerialSource*>(source) || dynamic_cast<CBinaryFileSource*>(source);
+  linkIndicator_->Refresh(&feed->link, framed, linkRefreshMs_);
 }
 
 void CMainFrame::SaveOpenViews() {
@@ -352,6 +373,8 @@ void CMainFrame::ToggleDataSource() {
     }
     if (!document_) CreateDocument();
     dataSourceOpen_ = document_->OpenDataSource() ? 1 : 0;
+    linkIndicator_->Reset(clock_.NowMs());
+    RefreshLinkIndicator();
     SetToolBarImage(kOpenButton, dataSourceOpen_ ? 10 : 5);
     UpdateCommandUI();
   } else {
@@ -376,6 +399,7 @@ void CMainFrame::CloseDataSource(bool sourceGone) {
   dataSourceOpen_ = 0;
   if (paused_) TogglePause();
   if (document_) document_->CloseDataSource();
+  RefreshLinkIndicator();
   if (dataSourceClosed) dataSourceClosed();
   SetToolBarImage(kOpenButton, 5);
   UpdateCommandUI();

@@ -16,6 +16,7 @@
 
 class AppServices;
 class CFeedDoc;
+class CLinkIndicator;
 class CViewFrame;
 class Clock;
 class Profile;
@@ -38,6 +39,7 @@ class CMainFrame : public QMainWindow {
   // User choices of views reach the settings file at most this often.
   static constexpr int kViewsSaveMs = 1000;
   static constexpr int kHousekeepingMs = 250;
+  static constexpr int kLinkRefreshMs = 1000;
 
   CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers, AppServices& services,
              const Clock& clock, const MonitorOptions& options, QWidget* parent = nullptr);
@@ -70,7 +72,7 @@ class CMainFrame : public QMainWindow {
   // "OpenViews".
   void ToggleView(int index, bool force);
   // The frame's own periodic work (every kHousekeepingMs on a Qt timer): the deferred
-  // save of the open views.
+  // save of the open views and, once a second, the link indicator.
   void OnHousekeepingTick();
   void ToggleDataSource();
   // The closing half of the toggle. `sourceGone`: the source ended or its document
@@ -94,6 +96,7 @@ class CMainFrame : public QMainWindow {
   QMdiArea* mdiArea() const { return mdi_; }
   QAction* action(int id) const;
   QToolBar* toolBar() const { return toolBar_; }
+  CLinkIndicator* linkIndicator() const { return linkIndicator_; }
   int ToolBarImage(int button) const { return toolBarImages_[button]; }
   // The command id of a tool bar entry, 0 for a separator.
   static int ToolBarCommand(int button);
@@ -123,6 +126,7 @@ class CMainFrame : public QMainWindow {
   // file does not remember.
   void ToggleViewAs(int index, bool force, bool userChoice);
   void TextLineTransition();
+  void RefreshLinkIndicator();
   void SaveOpenViews();
   void DestroyFrames();
   bool AnyFrame() const;
@@ -139,6 +143,8 @@ class CMainFrame : public QMainWindow {
   ViewFrameArray frames_{};
   DocTemplateList templates_;
   QToolBar* toolBar_ = nullptr;
+  CLinkIndicator* linkIndicator_ = nullptr;
+  uint64_t linkRefreshMs_ = 0;
   std::map<int, QAction*> actions_;
   std::array<int, kToolBarEntries> toolBarImages_{};
 

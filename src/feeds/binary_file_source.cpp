@@ -38,6 +38,7 @@ MessageRecord* CBinaryFileSource::ReadRecord() {
   uint8_t chunk[kChunkBytes];
   size_t n = std::fread(chunk, 1, sizeof chunk, file_);
   if (n == 0) return nullptr;
+  owner->link.bytes += n;
   context_.fileReceiver.Receive(chunk, n, sink_);
   return &record;
 }
