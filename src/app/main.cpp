@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(ProgramIcon());
   CMonitorApp monitor(options);
 
+  if (options.open && !options.Screenshot()) {
+    if (!monitor.StartUnattended(ParseViewList(options.screenshotViews))) return 1;
+    return app.exec();
+  }
   if (!options.Screenshot()) {
     if (!monitor.InitInstance()) return 1;
     return app.exec();

@@ -80,6 +80,9 @@ class CMainFrame : public QMainWindow {
   void CloseDataSource(bool sourceGone);
   // Every visible view in a staircase from the top-left corner, each at a usable size.
   void CascadeViews();
+  // The visible views side by side in rows at their own sizes, the window resized to
+  // hold them (within the screen). Returns the area the views need.
+  QSize ShowViewsWhole();
   void TogglePause();
   void ToggleLog();
   void CloseAllViews();

@@ -58,7 +58,8 @@ bool CMonitorApp::InitInstance() {
 bool CMonitorApp::StartUnattended(const std::vector<int>& views) {
   TraceScope scope(core_.trace, "InitInstance");
   if (!CreateMainFrame()) return false;
-  if (frame_->RestorePlacement() == 0) frame_->resize(1024, 768);
+  const bool placed = frame_->RestorePlacement() != 0;
+  if (!placed) frame_->resize(1024, 768);
   frame_->show();
   frame_->CreateDocument();
   if (views.empty()) {
@@ -68,6 +69,7 @@ bool CMonitorApp::StartUnattended(const std::vector<int>& views) {
   } else {
     for (int index : views) frame_->ToggleView(index, true);
   }
+  if (!placed) frame_->ShowViewsWhole();
   frame_->ToggleDataSource();
   return true;
 }

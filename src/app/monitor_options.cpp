@@ -23,16 +23,18 @@ std::string Lower(std::string text) {
 
 const char kUsageText[] =
     "Usage: corvane [-d] [-t] [-user1] [-nmea] [-hfg] [--profile FILE]\n"
-    "               [--screenshot FILE.png --after SECONDS [--view NAMES]]\n"
+    "               [--open] [--screenshot FILE.png --after SECONDS] [--view NAMES]\n"
     "  -d        developer options       -t      write the trace (rodozavu.log)\n"
     "  -user1    User1 protocol command   -nmea   development NMEA options\n"
     "  -hfg      unrestricted DozeCycle dialog\n"
     "  --profile FILE     settings file (default $XDG_CONFIG_HOME/corvane/corvane.ini)\n"
+    "  --open             start the stored data source at once, without the set-up\n"
+    "                     dialog\n"
     "  --screenshot FILE  run the stored data source without asking, save an image of\n"
     "                     the main window after --after SECONDS and exit\n"
-    "  --view NAMES       with --screenshot: views to show, a comma list of indices or\n"
-    "                     signal, tracking, map, navigation, development, response,\n"
-    "                     error, dgps\n";
+    "  --view NAMES       with --open or --screenshot: views to show, a comma list of\n"
+    "                     indices or signal, tracking, map, navigation, development,\n"
+    "                     response, error, dgps\n";
 
 MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
   MonitorOptions options;
@@ -62,6 +64,8 @@ MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
       } else {
         options.screenshotAfter = seconds;
       }
+    } else if (arg == "--open") {
+      options.open = true;
     } else if (arg == "--help") {
       options.help = true;
     } else {

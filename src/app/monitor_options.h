@@ -17,6 +17,7 @@ struct MonitorOptions {
   std::string screenshotPath;    // --screenshot FILE.png
   double screenshotAfter = 5.0;  // --after SECONDS
   std::string screenshotViews;   // --view NAMES
+  bool open = false;             // --open: start without the set-up dialog
   std::string error;             // a malformed option; empty when fine
 
   static MonitorOptions Parse(const std::vector<std::string>& args);
