@@ -304,6 +304,10 @@ void CMainFrame::SaveOpenViews() {
 }
 
 void CMainFrame::TextLineTransition() {
+  // Hiding a frame stores its placement; this switch can come many times a second, so
+  // the frames keep their geometry in memory only while it runs.
+  for (CViewFrame* frame : frames_)
+    if (frame) frame->SetPlacementStore(nullptr);
   const std::string before = openViews_;
   for (int index = 0; index < kViewCount; ++index) {
     if (before[index] != '1' || index == kMapView || index == kDevelopmentView) continue;
@@ -311,6 +315,8 @@ void CMainFrame::TextLineTransition() {
     if (index != kNavigationView) ToggleViewAs(index, false, false);
   }
   ToggleViewAs(kDevelopmentView, true, false);
+  for (CViewFrame* frame : frames_)
+    if (frame) frame->SetPlacementStore(&profile_);
 }
 
 void CMainFrame::DestroyFrames() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The frame's settings store, counting the writes of "OpenViews".
+// The frame's settings store, counting every write and those of "OpenViews".
 class CountingProfile : public Profile {
  public:
   explicit CountingProfile(Profile& inner) : inner_(inner) {}
@@ -20,15 +20,19 @@ class CountingProfile : public Profile {
     return inner_.GetText(s, k, def);
   }
   bool WriteInt(const std::string& s, const std::string& k, int value) override {
+    ++writes;
     return inner_.WriteInt(s, k, value);
   }
   bool WriteText(const std::string& s, const std::string& k, const std::string& value) override {
+    ++writes;
     if (k == "OpenViews") ++openViewsWrites;
     return inner_.WriteText(s, k, value);
   }
   bool DeleteKey(const std::string& s, const std::string& k) override {
+    ++writes;
     return inner_.DeleteKey(s, k);
   }
+  int writes = 0;
   int openViewsWrites = 0;
 
  private:
@@ -55,11 +59,13 @@ class OpenViewsSaveTest : public QObject {
     CountingProfile counting(rig.profile);
     rig.frameProfile = &counting;
     CMainFrame& frame = rig.Make();
+    frame.show();  // frames never shown have no placement to store
     for (int index : {kSignalView, kTrackingView, kNavigationView}) frame.ToggleView(index, false);
     rig.clock.Advance(CMainFrame::kViewsSaveMs);
     frame.OnHousekeepingTick();
     QCOMPARE(StoredViews(rig), std::string("11010000"));
     const int before = counting.openViewsWrites;
+    const int writesBefore = counting.writes;
 
     // Binary and text data taking turns: the views switch layout every time.
     for (int i = 0; i < 200; ++i) {
@@ -70,6 +76,8 @@ class OpenViewsSaveTest : public QObject {
     QVERIFY(frame.viewFrame(kDevelopmentView) && !frame.viewFrame(kDevelopmentView)->isHidden());
     QCOMPARE(frame.openViews(), std::string("11001000"));
     QCOMPARE(counting.openViewsWrites, before);
+    // Nor do the placements of the frames hidden and shown again.
+    QCOMPARE(counting.writes, writesBefore);
 
     // Nothing waits, so the exit writes nothing either and the user's layout stays.
     frame.close();
@@ -106,6 +114,20 @@ class OpenViewsSaveTest : public QObject {
     frame.close();
     QCOMPARE(counting.openViewsWrites, 3);
     QCOMPARE(StoredViews(rig), std::string("11000000"));
+  }
+
+  void AViewHiddenByASwitchComesBackWhereItWasLeft() {
+    ShellRig rig(kRandomProfile);
+    CMainFrame& frame = rig.Make();
+    frame.show();
+    for (int index : {kSignalView, kNavigationView}) frame.ToggleView(index, false);
+    CViewFrame* navigation = frame.viewFrame(kNavigationView);
+    navigation->move(123, 45);  // after its placement was last stored
+    frame.OnWindowMessage(kTextDataArrived);
+    QVERIFY(navigation->isHidden());
+    frame.ToggleView(kNavigationView, false);
+    QVERIFY(!navigation->isHidden());
+    QCOMPARE(navigation->pos(), QPoint(123, 45));
   }
 
   void AChoiceAfterASwitchKeepsTheLayoutOnScreen() {
