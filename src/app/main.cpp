@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(ProgramIcon());
   CMonitorApp monitor(options);
 
+  if (options.open && !options.Unattended()) {
+    if (!monitor.StartUnattended(ParseViewList(options.screenshotViews))) return 1;
+    return app.exec();
+  }
   if (!options.Unattended()) {
     if (!monitor.InitInstance()) return 1;
     return app.exec();

@@ -5,20 +5,25 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTimerEvent>
 
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/data_source_dialog.h"
+#include "app/link_indicator.h"
 #include "app/monitor_options.h"
 #include "app/preferences_dialog.h"
 #include "app/view_frame.h"
 #include "document/feed_doc.h"
+#include "feeds/binary_file_source.h"
+#include "feeds/measured_feed.h"
 #include "feeds/program_core.h"
 #include "feeds/program_receive_hooks.h"
 #include "feeds/replay_speed.h"
 #include "feeds/serial_source.h"
 #include "platform/app_services.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/timer_table.h"
 
@@ -27,27 +32,36 @@ constexpr int kOpenViewsLength = 99;
 }  // namespace
 
 CMainFrame::CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers,
-                       AppServices& services, const MonitorOptions& options, QWidget* parent)
+                       AppServices& services, const Clock& clock, const MonitorOptions& options,
+                       QWidget* parent)
     : QMainWindow(parent),
       core_(core),
       profile_(profile),
       timers_(timers),
       services_(services),
+      clock_(clock),
       options_(options),
       mdi_(new QMdiArea(this)),
-      templates_(frames_) {
+      templates_(frames_),
+      viewsSave_(clock, kViewsSaveMs, [this] { SaveOpenViews(); }) {
   setObjectName(QStringLiteral("CMainFrame"));
   setCentralWidget(mdi_);
   openViews_ = profile_.GetText("Main", "OpenViews", "").substr(0, kViewCount);
   openViews_.resize(kViewCount, '0');
+  userViews_ = openViews_;
   BuildMenus();
   BuildToolBar();
+  linkIndicator_ = new CLinkIndicator(this);
+  statusBar()->addPermanentWidget(linkIndicator_);
   UpdateCommandUI();
   resize(800, 600);
+  housekeeping_.start(kHousekeepingMs, this);
 }
 
 CMainFrame::~CMainFrame() {
+  housekeeping_.stop();
   if (document_) CloseDocument();
+  viewsSave_.Flush();
   SavePlacement();
   timers_.CancelAll();
 }
@@ -220,6 +234,10 @@ intptr_t CMainFrame::OnWindowMessage(int message, intptr_t, intptr_t) {
 }
 
 void CMainFrame::ToggleView(int index, bool force) {
+  ToggleViewAs(index, force, true);
+}
+
+void CMainFrame::ToggleViewAs(int index, bool force, bool userChoice) {
   if (index < 0 || index >= kViewCount) return;
   if (CViewFrame* frame = frames_[index]) {
     if (frame->isHidden() || force) {
@@ -246,7 +264,10 @@ void CMainFrame::ToggleView(int index, bool force) {
       openViews_[index] = '1';
     }
   }
-  SaveOpenViews();
+  if (userChoice) {
+    userViews_ = openViews_;
+    viewsSave_.Request();
+  }
   // Without any view there is nothing to show the data on; stop reading it.
   if (!AnyFrame() && dataSourceOpen_) ToggleDataSource();
   UpdateCommandUI();
@@ -258,20 +279,44 @@ void CMainFrame::CloseAllViews() {
   }
 }
 
+void CMainFrame::OnHousekeepingTick() {
+  viewsSave_.Poll();
+  if (clock_.NowMs() - linkRefreshMs_ >= kLinkRefreshMs) RefreshLinkIndicator();
+}
+
+void CMainFrame::RefreshLinkIndicator() {
+  linkRefreshMs_ = clock_.NowMs();
+  CMeasuredFeed* feed = dataSourceOpen_ && document_ ? &document_->measuredFeed() : nullptr;
+  CDataSource* source = feed ? feed->source.get() : nullptr;
+  if (!source) {
+    linkIndicator_->Refresh(nullptr, false, linkRefreshMs_);
+    return;
+  }
+  const bool framed =
+      dynamic_cast<CSerialSource*>(source) || dynamic_cast<CBinaryFileSource*>(source);
+  linkIndicator_->Refresh(&feed->link, framed, linkRefreshMs_);
+}
+
 void CMainFrame::SaveOpenViews() {
-  std::string text = openViews_;
+  std::string text = userViews_;
   text.resize(kOpenViewsLength, '0');
   profile_.WriteText("Main", "OpenViews", text);
 }
 
 void CMainFrame::TextLineTransition() {
+  // Hiding a frame stores its placement; this switch can come many times a second, so
+  // the frames keep their geometry in memory only while it runs.
+  for (CViewFrame* frame : frames_)
+    if (frame) frame->SetPlacementStore(nullptr);
   const std::string before = openViews_;
   for (int index = 0; index < kViewCount; ++index) {
     if (before[index] != '1' || index == kMapView || index == kDevelopmentView) continue;
-    ToggleView(index, false);
-    if (index != kNavigationView) ToggleView(index, false);
+    ToggleViewAs(index, false, false);
+    if (index != kNavigationView) ToggleViewAs(index, false, false);
   }
-  ToggleView(kDevelopmentView, true);
+  ToggleViewAs(kDevelopmentView, true, false);
+  for (CViewFrame* frame : frames_)
+    if (frame) frame->SetPlacementStore(&profile_);
 }
 
 void CMainFrame::DestroyFrames() {
@@ -334,6 +379,8 @@ void CMainFrame::ToggleDataSource() {
     }
     if (!document_) CreateDocument();
     dataSourceOpen_ = document_->OpenDataSource() ? 1 : 0;
+    linkIndicator_->Reset(clock_.NowMs());
+    RefreshLinkIndicator();
     SetToolBarImage(kOpenButton, dataSourceOpen_ ? 10 : 5);
     UpdateCommandUI();
   } else {
@@ -358,6 +405,7 @@ void CMainFrame::CloseDataSource(bool sourceGone) {
   dataSourceOpen_ = 0;
   if (paused_) TogglePause();
   if (document_) document_->CloseDataSource();
+  RefreshLinkIndicator();
   if (dataSourceClosed) dataSourceClosed();
   SetToolBarImage(kOpenButton, 5);
   UpdateCommandUI();
@@ -383,6 +431,10 @@ void CMainFrame::ToggleLog() {
 }
 
 void CMainFrame::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == housekeeping_.timerId()) {
+    OnHousekeepingTick();
+    return;
+  }
   if (!timers_.Tick(event->timerId(), dataSourceOpen_ != 0)) QMainWindow::timerEvent(event);
 }
 
@@ -390,6 +442,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // The document goes first, as it would when the framework closes the window.
   CloseDocument();
   SavePlacement();
+  viewsSave_.Flush();
   event->accept();
 }
 

@@ -3,6 +3,7 @@
 // window messages of the data path.
 #pragma once
 
+#include <QBasicTimer>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -10,11 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "app/deferred_save.h"
 #include "app/doc_template_list.h"
 
 class AppServices;
 class CFeedDoc;
+class CLinkIndicator;
 class CViewFrame;
+class Clock;
 class Profile;
 class ProgramCore;
 class QAction;
@@ -32,9 +36,13 @@ class CMainFrame : public QMainWindow {
   static constexpr int kToolBarEntries = 12;
   static constexpr int kOpenButton = 7;
   static constexpr int kPauseButton = 8;
+  // User choices of views reach the settings file at most this often.
+  static constexpr int kViewsSaveMs = 1000;
+  static constexpr int kHousekeepingMs = 250;
+  static constexpr int kLinkRefreshMs = 1000;
 
   CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers, AppServices& services,
-             const MonitorOptions& options, QWidget* parent = nullptr);
+             const Clock& clock, const MonitorOptions& options, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
   // Receiver command dialogs and senders, set by their owners; an item without a
@@ -60,13 +68,21 @@ class CMainFrame : public QMainWindow {
 
   // Data source setup (Ctrl+O); true when confirmed.
   bool OnDataSourceSetup();
+  // A view toggle the user asked for, directly or through a command: remembered in
+  // "OpenViews".
   void ToggleView(int index, bool force);
+  // The frame's own periodic work (every kHousekeepingMs on a Qt timer): the deferred
+  // save of the open views and, once a second, the link indicator.
+  void OnHousekeepingTick();
   void ToggleDataSource();
   // The closing half of the toggle. `sourceGone`: the source ended or its document
   // closed already, so the source is closed whatever the answer about the log.
   void CloseDataSource(bool sourceGone);
   // Every visible view in a staircase from the top-left corner, each at a usable size.
   void CascadeViews();
+  // The visible views side by side in rows at their own sizes, the window resized to
+  // hold them (within the screen). Returns the area the views need.
+  QSize ShowViewsWhole();
   void TogglePause();
   void ToggleLog();
   void CloseAllViews();
@@ -83,6 +99,7 @@ class CMainFrame : public QMainWindow {
   QMdiArea* mdiArea() const { return mdi_; }
   QAction* action(int id) const;
   QToolBar* toolBar() const { return toolBar_; }
+  CLinkIndicator* linkIndicator() const { return linkIndicator_; }
   int ToolBarImage(int button) const { return toolBarImages_[button]; }
   // The command id of a tool bar entry, 0 for a separator.
   static int ToolBarCommand(int button);
@@ -92,6 +109,9 @@ class CMainFrame : public QMainWindow {
   // The data source is open and the measured feed reads an open serial port.
   bool SerialSourceOpen() const;
   const std::string& openViews() const { return openViews_; }
+  // The views as the user last chose them: what "OpenViews" holds, or will hold once
+  // the deferred save has run.
+  const std::string& userViews() const { return userViews_; }
   bool setupDialogShown() const { return setupDialogShown_; }
 
  protected:
@@ -105,7 +125,11 @@ class CMainFrame : public QMainWindow {
   QAction* AddItem(QMenu* menu, int id, const QString& text, bool checkable = false);
   void RunReceiverCommand(int id);
   void SetToolBarImage(int button, int image);
+  // `userChoice` false: the program rearranges the views by itself, which the settings
+  // file does not remember.
+  void ToggleViewAs(int index, bool force, bool userChoice);
   void TextLineTransition();
+  void RefreshLinkIndicator();
   void SaveOpenViews();
   void DestroyFrames();
   bool AnyFrame() const;
@@ -115,12 +139,15 @@ class CMainFrame : public QMainWindow {
   Profile& profile_;
   TimerTable& timers_;
   AppServices& services_;
+  const Clock& clock_;
   const MonitorOptions& options_;
 
   QMdiArea* mdi_;
   ViewFrameArray frames_{};
   DocTemplateList templates_;
   QToolBar* toolBar_ = nullptr;
+  CLinkIndicator* linkIndicator_ = nullptr;
+  uint64_t linkRefreshMs_ = 0;
   std::map<int, QAction*> actions_;
   std::array<int, kToolBarEntries> toolBarImages_{};
 
@@ -128,6 +155,9 @@ class CMainFrame : public QMainWindow {
   int paused_ = 0;
   std::unique_ptr<CFeedDoc> document_;
   std::string openViews_;
+  std::string userViews_;
+  DeferredSave viewsSave_;
+  QBasicTimer housekeeping_;
   bool setupDialogShown_ = false;
   bool placementRestored_ = false;
   bool placementSaved_ = false;

@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/tool_bar_icons.h"
 #include "platform/trace.h"
+#include "views/paint_throttle.h"
 
 CMonitorApp::CMonitorApp(const MonitorOptions& options)
     : options_(options),
@@ -37,7 +38,7 @@ CMonitorApp::~CMonitorApp() {
 }
 
 bool CMonitorApp::CreateMainFrame() {
-  frame_ = std::make_unique<CMainFrame>(core_, profile_, timers_, services_, options_);
+  frame_ = std::make_unique<CMainFrame>(core_, profile_, timers_, services_, clock_, options_);
   if (!frame_) return false;
   frame_->setWindowIcon(ProgramIcon());
   frame_->execDialog = execDialog;
@@ -66,7 +67,8 @@ bool CMonitorApp::InitInstance() {
 bool CMonitorApp::StartUnattended(const std::vector<int>& views) {
   TraceScope scope(core_.trace, "InitInstance");
   if (!CreateMainFrame()) return false;
-  if (frame_->RestorePlacement() == 0) frame_->resize(1024, 768);
+  const bool placed = frame_->RestorePlacement() != 0;
+  if (!placed) frame_->resize(1024, 768);
   frame_->show();
   frame_->CreateDocument();
   if (views.empty()) {
@@ -76,6 +78,7 @@ bool CMonitorApp::StartUnattended(const std::vector<int>& views) {
   } else {
     for (int index : views) frame_->ToggleView(index, true);
   }
+  if (!placed) frame_->ShowViewsWhole();
   frame_->ToggleDataSource();
   return true;
 }

@@ -31,7 +31,8 @@ class CMonitorApp {
   // be made.
   bool InitInstance();
   // Without asking: the stored data source and the views of `views` (or "OpenViews"
-  // when empty) are opened and the source starts.
+  // when empty) are opened and the source starts. Without a stored window placement
+  // the views are laid side by side and the window sized to show them whole.
   bool StartUnattended(const std::vector<int>& views);
   // Saves an image of the main window.
   bool SaveScreenshot(const QString& path);

@@ -23,20 +23,21 @@ std::string Lower(std::string text) {
 
 const char kUsageText[] =
     "Usage: corvane [-d] [-t] [-user1] [-nmea] [-hfg] [--profile FILE]\n"
-    "               [--screenshot FILE.png --after SECONDS [--view NAMES]]\n"
-    "               [--time-replay [--view NAMES]]\n"
+    "               [--open] [--screenshot FILE.png --after SECONDS] [--time-replay]\n"
+    "               [--view NAMES]\n"
     "  -d        developer options       -t      write the trace (rodozavu.log)\n"
     "  -user1    User1 protocol command   -nmea   development NMEA options\n"
     "  -hfg      unrestricted DozeCycle dialog\n"
     "  --profile FILE     settings file (default $XDG_CONFIG_HOME/corvane/corvane.ini)\n"
+    "  --open             start the stored data source at once, without the set-up\n"
+    "                     dialog\n"
     "  --screenshot FILE  run the stored data source without asking, save an image of\n"
     "                     the main window after --after SECONDS and exit\n"
-    "  --view NAMES       with --screenshot: views to show, a comma list of indices or\n"
-    "                     signal, tracking, map, navigation, development, response,\n"
-    "                     error, dgps\n"
+    "  --view NAMES       with --open, --screenshot or --time-replay: views to show, a\n"
+    "                     comma list of indices or signal, tracking, map, navigation,\n"
+    "                     development, response, error, dgps\n"
     "  --time-replay      run the stored file replay without asking and, when it ends,\n"
-    "                     print the seconds since start-up on stdout and exit (--view\n"
-    "                     as above)\n";
+    "                     print the seconds since start-up on stdout and exit\n";
 
 MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
   MonitorOptions options;
@@ -68,6 +69,8 @@ MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
       }
     } else if (arg == "--time-replay") {
       options.timeReplay = true;
+    } else if (arg == "--open") {
+      options.open = true;
     } else if (arg == "--help") {
       options.help = true;
     } else {

@@ -18,6 +18,7 @@ struct MonitorOptions {
   double screenshotAfter = 5.0;  // --after SECONDS
   std::string screenshotViews;   // --view NAMES
   bool timeReplay = false;       // --time-replay
+  bool open = false;             // --open: start without the set-up dialog
   std::string error;             // a malformed option; empty when fine
 
   static MonitorOptions Parse(const std::vector<std::string>& args);

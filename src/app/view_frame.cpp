@@ -108,7 +108,8 @@ void CViewFrame::showEvent(QShowEvent* event) {
 
 void CViewFrame::hideEvent(QHideEvent* event) {
   QMdiSubWindow::hideEvent(event);
-  if (event->spontaneous()) return;
+  // Without a store nothing was saved, and the frame keeps the geometry it has.
+  if (event->spontaneous() || !placementStore_) return;
   SavePlacement();
   restorePlacement_ = true;
 }

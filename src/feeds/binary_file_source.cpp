@@ -52,6 +52,7 @@ MessageRecord* CBinaryFileSource::ReadRecord() {
     }
     return nullptr;
   }
+  owner->link.bytes += n;
   context_.fileReceiver.Receive(chunk, n, sink_);
   return &record;
 }

@@ -5,6 +5,7 @@
 
 #include "feeds/data_source.h"
 #include "feeds/feed_context.h"
+#include "feeds/link_counters.h"
 #include "protocol/message_record.h"
 
 class CFeed {
@@ -26,6 +27,7 @@ class CFeed {
   MessageRecord record;
   std::unique_ptr<CDataSource> source;
   int paused = 0;
+  LinkCounters link;
 
  protected:
   FeedContext& context_;

@@ -24,6 +24,7 @@ void FramedSourceSink::OnLine(const uint8_t* line, int n) {
 }
 
 void FramedSourceSink::OnChecksumError() {
+  ++source_.owner->link.checksumErrors;
   context_.hooks.LogText("Comm: Checksum Error\n");
   context_.hooks.TraceText("Comm: Checksum Error\n");
 }

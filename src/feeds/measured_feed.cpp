@@ -11,6 +11,7 @@
 int CMeasuredFeed::Open() {
   settings.LoadDataSources(context_.profile, context_.state.developerOptions != 0);
   source.reset();
+  link = LinkCounters{};
   if (settings.DataSource == 0) {
     source = std::make_unique<CRandomSource>(this, context_);
   } else if (settings.MeasSource == 0) {
@@ -47,6 +48,7 @@ int CMeasuredFeed::TakeRecord(const MessageRecord* incoming) {
     context_.services.NotifyDocuments(kMeasuredSourceEnded, nullptr);
     return 0;
   }
+  ++link.records;
   if (incoming != &record) record = *incoming;
   context_.log.WriteMessage(record);
   if (!paused) context_.services.NotifyDocuments(kNewRecord, &record);

@@ -127,6 +127,7 @@ void CSerialSource::SendBreak() {
 
 void CSerialSource::OnBytes(const uint8_t* bytes, int count) {
   if (!bytes || count <= 0) return;
+  owner->link.bytes += static_cast<uint64_t>(count);
   if (onRawBytes) onRawBytes(bytes, count);
   // Kept alive by this copy while the chunk is scanned, whatever the callbacks do.
   std::shared_ptr<Sink> sink = sink_;
@@ -144,7 +145,10 @@ void CSerialSource::OnTimer(int kind) {
   if (!dataSeen) {
     // Silent for a whole period: start afresh on a freshly opened port.
     if (port.IsOpen()) record = MessageRecord{};
-    port.ReopenPort();
+    const bool back = port.ReopenPort().empty();
+    LinkCounters& link = owner->link;
+    if (back && link.deviceGone) ++link.returns;
+    link.deviceGone = !back;
     return;
   }
   ProgramState& state = context_.state;

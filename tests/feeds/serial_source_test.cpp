@@ -589,3 +589,48 @@ TEST(Uart, ReopenOfAPortNeverOpenedFailsAtOnce) {
 }
 
 }  // namespace
+
+TEST(SerialSourceLinkCounts, BytesRecordsAndChecksumErrorsAsTheyArrive) {
+  SerialFixture fx;
+  fx.core->state.autoDetection = false;
+  fx.feed.link.records = 99;  // left from an earlier source: the feed starts afresh
+  ASSERT_EQ(fx.feed.Open(), 1);
+  EXPECT_EQ(fx.feed.link.records, 0u);
+  std::string bad = Frame(Navigation(3));
+  bad[bad.size() - 3] ^= 0x5A;
+  const std::string bytes =
+      Frame(Navigation(1)) + "$GPGGA,1,2,3*00\r\n" + Frame(Navigation(2)) + bad;
+  ASSERT_TRUE(fx.pty.Write(bytes));
+  ASSERT_TRUE(fx.PollUntil([&] { return fx.feed.link.checksumErrors == 1; }));
+  EXPECT_EQ(fx.feed.link.bytes, bytes.size());
+  EXPECT_EQ(fx.feed.link.records, 3u);
+  EXPECT_FALSE(fx.feed.link.deviceGone);
+}
+
+TEST(SerialSourceLinkCounts, WatchdogSaysWhenTheDeviceIsGoneAndWhenItIsBack) {
+  SerialFixture fx;
+  fx.core->state.autoDetection = false;
+  CSerialSource* source = fx.OpenSource();
+  ASSERT_NE(source, nullptr);
+  const LinkCounters& link = fx.feed.link;
+
+  // Silent but present: reopened, not gone.
+  ASSERT_TRUE(fx.timers.FireKind(kTimerWatchdog));
+  EXPECT_FALSE(link.deviceGone);
+  EXPECT_EQ(link.returns, 0u);
+
+  fx.pty.Close();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(fx.timers.FireKind(kTimerWatchdog));
+    EXPECT_TRUE(link.deviceGone);
+    EXPECT_EQ(link.returns, 0u);
+  }
+  ASSERT_EQ(fx.pty.Reopen(), "");
+  ASSERT_TRUE(fx.timers.FireKind(kTimerWatchdog));
+  EXPECT_TRUE(source->port.IsOpen());
+  EXPECT_FALSE(link.deviceGone);
+  EXPECT_EQ(link.returns, 1u);
+  // Silent again after coming back: one return, not another.
+  ASSERT_TRUE(fx.timers.FireKind(kTimerWatchdog));
+  EXPECT_EQ(link.returns, 1u);
+}

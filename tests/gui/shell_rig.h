@@ -121,7 +121,8 @@ struct ShellRig {
   }
 
   CMainFrame& Make() {
-    frame = std::make_unique<CMainFrame>(core, profile, timers, services, options);
+    frame = std::make_unique<CMainFrame>(core, frameProfile ? *frameProfile : profile, timers,
+                                         services, clock, options);
     services.Attach(&core, frame.get());
     frame->execDialog = [this](QDialog& dialog) {
       dialogs.push_back(dialog.windowTitle().toStdString());
@@ -147,6 +148,8 @@ struct ShellRig {
   TempDir dir;
   MonitorOptions options;
   IniProfile profile;
+  // The frame's settings store when set (a counting wrapper of `profile`), else `profile`.
+  Profile* frameProfile = nullptr;
   FakeClock clock;
   ManualPlatformTimers platform;
   TimerTable timers;

@@ -77,6 +77,12 @@ class StartUpTest : public QObject {
     QCOMPARE(ParseViewList(options.screenshotViews), (std::vector<int>{2, 4, 7}));
     QVERIFY(!Options({"--after", "soon"}).error.empty());
     QVERIFY(!Options({"--profile"}).error.empty());
+    QVERIFY(!Options({}).open);
+    const MonitorOptions open = Options({"--open", "--view", "signal"});
+    QVERIFY(open.open);
+    QVERIFY(!open.Screenshot());
+    QVERIFY(!open.developerOptions);
+    QCOMPARE(ParseViewList(open.screenshotViews), (std::vector<int>{0}));
   }
 
   void startUpAsksForTheDataSource() {
