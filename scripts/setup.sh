@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord gpsbabel ccache
-          fonts-liberation2)
+          fonts-liberation2 dpkg-dev desktop-file-utils man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
