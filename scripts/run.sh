@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/configure.sh
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+source scripts/ccache-env.sh
 # Only the programs it runs; the test command builds the rest in the same folder.
 cmake --build build -j"$(nproc)" --target corvane corvane-log
 profile=build/demo-profile.ini

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/configure.sh
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+source scripts/ccache-env.sh
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
