@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the benchmarks and the fuzz
-# targets need. Safe to run again.
+# targets need, and the fonts the program asks for by name (Liberation Sans and Mono,
+# metric-compatible with the families its layouts were made with). Safe to run again.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord)
+          clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord
+          fonts-liberation2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

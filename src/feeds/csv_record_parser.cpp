@@ -65,12 +65,16 @@ CsvLineResult ParseCsvLine(const char* line, size_t length, const CsvBaseTime& b
   if (count == 7) {
     record.ClearCurrent();
     NavigationSection& nav = record.navigation;
-    uint32_t tow = base.tow + 100u * static_cast<uint32_t>(dec(0));
-    uint16_t week = base.week;
-    if (tow > kWeekTowHundredths) {
-      ++week;
-      tow -= kWeekTowHundredths;
+    // A week is 604800 s; whole weeks past the base time carry into the week number.
+    const int64_t total = int64_t{base.tow} + 100 * int64_t{dec(0)};
+    int64_t weeks = total / kWeekTowHundredths;
+    int64_t rest = total % kWeekTowHundredths;
+    if (rest < 0) {
+      rest += kWeekTowHundredths;
+      --weeks;
     }
+    const uint32_t tow = static_cast<uint32_t>(rest);
+    const uint16_t week = static_cast<uint16_t>(base.week + weeks);
     nav.id = 1;
     nav.x = dec(1);
     nav.y = dec(2);

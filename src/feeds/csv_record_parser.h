@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/gps_time.h"
 #include "protocol/message_record.h"
 
 class ReceiveHooks;
@@ -13,7 +14,7 @@ struct ProgramState;
 
 enum class CsvLineResult { kRecord, kInvalidData, kCountsNotEqual };
 
-constexpr uint32_t kWeekTowHundredths = 60479900;
+constexpr uint32_t kWeekTowHundredths = kGpsWeekHundredths;
 
 struct CsvBaseTime {
   uint16_t week = 0;

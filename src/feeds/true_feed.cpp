@@ -3,13 +3,12 @@
 #include "document/data_source_settings.h"
 #include "feeds/serial_source.h"
 #include "feeds/text_file_source.h"
+#include "protocol/gps_time.h"
 #include "protocol/program_state.h"
 
 namespace {
-constexpr long long kWeekHundredths = 60480000;
-
 long long GpsTimeHundredths(const MessageRecord& r) {
-  return static_cast<long long>(r.Week()) * kWeekHundredths + r.Tow();
+  return static_cast<long long>(r.Week()) * kGpsWeekHundredths + r.Tow();
 }
 }  // namespace
 

@@ -37,15 +37,6 @@ class PayloadWriter {
   Payload bytes_;
 };
 
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yoe = year - era * 400;
-  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 int32_t LeadingInteger(const std::string& text) {
@@ -95,23 +86,6 @@ uint8_t ResetConfiguration(const NavigationInitialization& init) {
   if (init.developmentData) flags |= kResetDevelopment;
   if (init.developmentNmea) flags |= kResetDevelopmentNmea;
   return flags;
-}
-
-GpsWeekTime GpsTimeFromUtc(const std::tm& utc) {
-  // Two-digit years below 80 count as 20xx.
-  const int64_t year =
-      utc.tm_year < 80 ? 2000 + int64_t{utc.tm_year} : 1980 + (int64_t{utc.tm_year} - 80);
-  const int month = utc.tm_mon >= 0 && utc.tm_mon < 12 ? utc.tm_mon + 1 : 1;
-  const int64_t days = DaysFromCivil(year, month, utc.tm_mday) - DaysFromCivil(1980, 1, 6);
-  // 6 January 1980 is a Sunday, so the day of week follows from the same count.
-  int64_t weekday = days % 7;
-  if (weekday < 0) weekday += 7;
-  const int64_t seconds =
-      weekday * 86400 + int64_t{utc.tm_hour} * 3600 + int64_t{utc.tm_min} * 60 + utc.tm_sec;
-  GpsWeekTime out;
-  out.week = static_cast<uint16_t>(days >= 0 ? days / 7 : 0);
-  out.tow = static_cast<uint32_t>(seconds * 100);
-  return out;
 }
 
 Payload EncodeNavigationInitialization(const NavigationInitialization& init,

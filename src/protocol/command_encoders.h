@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/gps_time.h"
 #include "protocol/message_record.h"
 
 using Payload = std::vector<uint8_t>;
@@ -44,13 +45,6 @@ constexpr uint8_t kResetDevelopmentNmea = 0x40;
 
 // The reset configuration byte (offset 24): mode bits plus the message-enable bits.
 uint8_t ResetConfiguration(const NavigationInitialization& init);
-
-struct GpsWeekTime {
-  uint16_t week;
-  uint32_t tow;  // hundredths of a second
-};
-// GPS week and time of week of a UTC calendar time (no leap seconds).
-GpsWeekTime GpsTimeFromUtc(const std::tm& utc);
 
 // `utcNow` is used only when `useDosTime` is set.
 Payload EncodeNavigationInitialization(const NavigationInitialization& init, const std::tm& utcNow);

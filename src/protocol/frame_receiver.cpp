@@ -21,8 +21,10 @@ bool Printable(uint8_t b) {
 void FrameReceiver::Receive(const uint8_t* bytes, size_t count, FrameSink& sink) {
   if (bytes == nullptr || count == 0) return;
   sink.OnChunk();
-  const uint8_t* const end = bytes + count;
-  const uint8_t* p = bytes;
+  Scan(bytes, bytes + count, sink);
+}
+
+void FrameReceiver::Scan(const uint8_t* p, const uint8_t* const end, FrameSink& sink) {
   while (p < end) {
     switch (frameState_) {
       case FrameState::Idle: {
@@ -98,11 +100,8 @@ void FrameReceiver::Receive(const uint8_t* bytes, size_t count, FrameSink& sink)
         const uint8_t b = *p++;
         if (b == kEnd1) {
           frameState_ = FrameState::EndB3;
-        } else if (b == kStart1) {
-          frameState_ = FrameState::StartA0;
         } else {
-          frameState_ = FrameState::Idle;
-          OfferToLine(b, sink);
+          Rescan(b, sink);
         }
         break;
       }
@@ -121,16 +120,32 @@ void FrameReceiver::EndOfFrame(uint8_t b, FrameSink& sink) {
       frameState_ = FrameState::Idle;
       lineState_ = LineState::LineIdle;
       sink.OnFrame(buffer_, declaredLength_);
-    } else {
-      // Stay here: a further 0xB3 is compared (and reported) again.
-      sink.OnChecksumError();
+      return;
     }
-  } else if (b == kStart1) {
-    frameState_ = FrameState::StartA0;
-  } else {
-    frameState_ = FrameState::Idle;
-    OfferToLine(b, sink);
+    sink.OnChecksumError();
   }
+  Rescan(b, sink);
+}
+
+void FrameReceiver::Rescan(uint8_t b, FrameSink& sink) {
+  // Rebuilt from what the machine kept: the payload is in the buffer, the rest in the
+  // length and checksum fields. The end byte 0xB0 was taken only in EndB3.
+  uint8_t taken[kMaxFrameBytes];
+  int n = 0;
+  taken[n++] = kStart2;
+  taken[n++] = static_cast<uint8_t>(declaredLength_ >> 8);
+  taken[n++] = static_cast<uint8_t>(declaredLength_);
+  std::memcpy(taken + n, buffer_, static_cast<size_t>(declaredLength_));
+  n += declaredLength_;
+  taken[n++] = static_cast<uint8_t>(receivedChecksum_ >> 8);
+  taken[n++] = static_cast<uint8_t>(receivedChecksum_);
+  if (frameState_ == FrameState::EndB3) taken[n++] = kEnd1;
+  taken[n++] = b;
+  // The frame had taken the shared buffer over, so no line is in progress. A frame that
+  // fails inside these bytes starts later than this one, so the nesting ends.
+  frameState_ = FrameState::Idle;
+  lineState_ = LineState::LineIdle;
+  Scan(taken, taken + n, sink);
 }
 
 void FrameReceiver::OfferToLine(uint8_t b, FrameSink& sink) {

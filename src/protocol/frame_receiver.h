@@ -37,7 +37,9 @@ class FrameReceiver {
   static constexpr int kMaxLineLength = 254;
 
   // Scans one chunk. A null pointer or an empty chunk is ignored. State carries over to
-  // the next chunk.
+  // the next chunk. A frame that fails after its payload was taken (wrong end bytes or
+  // checksum) is searched again from the byte after its start, so a frame or line that
+  // the failed one swallowed, as after a frame cut short, is still delivered.
   void Receive(const uint8_t* bytes, size_t count, FrameSink& sink);
 
   FrameState frameState() const { return frameState_; }
@@ -47,8 +49,15 @@ class FrameReceiver {
   int count() const { return count_; }
 
  private:
+  // Start sequence, length, payload, checksum and both end bytes.
+  static constexpr int kMaxFrameBytes = kMaxFrameLength + 8;
+
+  void Scan(const uint8_t* p, const uint8_t* end, FrameSink& sink);
   void OfferToLine(uint8_t b, FrameSink& sink);
   void EndOfFrame(uint8_t b, FrameSink& sink);
+  // The frame in progress failed at `b`: scans its bytes after the first start byte,
+  // then `b`, as if they had just arrived.
+  void Rescan(uint8_t b, FrameSink& sink);
 
   FrameState frameState_ = FrameState::Idle;
   LineState lineState_ = LineState::LineIdle;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "views/dialog_units.h"
+#include "views/named_font.h"
 #include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
@@ -34,8 +35,10 @@ const char* const kSourceError = "Error                             ";
 
 CDgpsStatusView::CDgpsStatusView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
   (void)registered;
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(NamedFont("MS Sans Serif", 8));
   const DialogUnits units(*this);
+  // The source and beacon boxes are a little wider than in the original layout, so
+  // that the longest source name and "325.000 kHz (Manual)" show whole.
   AddLabel("PRN:", 5, 5, 19, 8);
   AddLabel("Correction:", 31, 5, 37, 8);
   for (int k = 0; k < kSatelliteRows; ++k) {
@@ -45,29 +48,28 @@ CDgpsStatusView::CDgpsStatusView(ProgramCore& core, QWidget* parent) : CFeedView
             40, 12);
   }
   AddLabel("Source:", 77, 23, 27, 8);
-  AddEdit(kSource, "source", 105, 21, 117, 12);
+  AddEdit(kSource, "source", 105, 21, 120, 12);
   auto* beacon = new QGroupBox("Internal DGPS Beacon Receiver", this);
   beacon->setGeometry(units.Rect(78, 49, 144, 105));
   beacon->lower();
   AddLabel("Locked:", 115, 67, 28, 8);
-  AddEdit(kLocked, "locked", 145, 65, 74, 12);
+  AddEdit(kLocked, "locked", 144, 65, 77, 12);
   AddLabel("Frequency:", 105, 80, 38, 8);
-  AddEdit(kFrequency, "frequency", 145, 78, 74, 12);
+  AddEdit(kFrequency, "frequency", 144, 78, 77, 12);
   AddLabel("Bit Rate:", 113, 93, 30, 8);
-  AddEdit(kBitRate, "bitRate", 145, 91, 74, 12);
+  AddEdit(kBitRate, "bitRate", 144, 91, 77, 12);
   AddLabel("Signal Magnitude:", 83, 106, 60, 8);
-  AddEdit(kMagnitude, "magnitude", 145, 104, 74, 12);
+  AddEdit(kMagnitude, "magnitude", 144, 104, 77, 12);
   AddLabel("Signal Strength:", 89, 119, 54, 8);
-  AddEdit(kStrength, "strength", 145, 117, 74, 12);
+  AddEdit(kStrength, "strength", 144, 117, 77, 12);
   AddLabel("SNR:", 124, 132, 19, 8);
-  AddEdit(kSnr, "snr", 145, 130, 74, 12);
+  AddEdit(kSnr, "snr", 144, 130, 77, 12);
   ShowAll(kNotAvailable);
 }
 
 void CDgpsStatusView::AddLabel(const char* text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, this);
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
-  label->setFont(FontFittingWidth(label->font(), label->text(), label->width()));
 }
 
 void CDgpsStatusView::AddEdit(Field field, const QString& name, int x, int y, int w, int h) {

@@ -1,39 +1,37 @@
-// Places form controls by dialog units: a quarter of the font's average character
-// width across, an eighth of its height down, so forms scale with their font.
+// Places form controls by dialog units, derived from the form's font as the layouts'
+// platform derives them: across, a quarter of the average width of the 52 letters
+// A-Z a-z; down, an eighth of the font's height. Forms then scale with their font and
+// their texts fit without being shrunk.
 #pragma once
 
-#include <QFont>
 #include <QFontMetrics>
-#include <QString>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
 class DialogUnits {
  public:
-  explicit DialogUnits(const QWidget& form) {
-    QFontMetrics metrics(form.font());
-    x_ = metrics.averageCharWidth() / 4.0;
-    y_ = metrics.height() / 8.0;
+  explicit DialogUnits(const QWidget& form) : DialogUnits(QFontMetrics(form.font())) {}
+  explicit DialogUnits(const QFontMetrics& metrics) {
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    // The average rounded to whole pixels, as the base units are.
+    baseX_ = (letters / 26 + 1) / 2;
+    baseY_ = metrics.height();
   }
 
-  QRect Rect(int x, int y, int w, int h) const {
-    return QRect(qRound(x * x_), qRound(y * y_), qRound(w * x_), qRound(h * y_));
-  }
-  QSize Size(int w, int h) const { return QSize(qRound(w * x_), qRound(h * y_)); }
+  int X(int units) const { return Scale(units, baseX_, 4); }
+  int Y(int units) const { return Scale(units, baseY_, 8); }
+  QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
+  QSize Size(int w, int h) const { return QSize(X(w), Y(h)); }
 
  private:
-  double x_ = 1.5;
-  double y_ = 1.625;
-};
-
-// The forms are laid out for a narrow dialog font; where the system's substitute is
-// wider, a text is drawn smaller rather than losing its sign, its last digits or the
-// end of its label.
-inline QFont FontFittingWidth(QFont font, const QString& text, int width) {
-  for (int size = font.pointSize(); size > 5; --size) {
-    if (QFontMetrics(font).horizontalAdvance(text) <= width) break;
-    font.setPointSize(size - 1);
+  // units x base / divisor, rounded to the nearest pixel.
+  static int Scale(int units, int base, int divisor) {
+    const long product = static_cast<long>(units) * base;
+    return static_cast<int>((product + (product >= 0 ? divisor / 2 : -divisor / 2)) / divisor);
   }
-  return font;
-}
+
+  int baseX_ = 6;
+  int baseY_ = 13;
+};

@@ -9,6 +9,7 @@ constexpr double kEccentricitySquared = 0.0066943799901413165;
 // (1 - e^2) / e^2 as the displays have always used it.
 constexpr double kPolarRatio = 148.3790315865966;
 constexpr double kHalfPi = 1.5707963267948966;
+constexpr int kMaxNewtonSteps = 60;
 
 }  // namespace
 
@@ -22,13 +23,21 @@ GeodeticPosition EcefToGeodetic(double x, double y, double z) {
   const double l = p2 / a2;
   const double m = l + d - e4;
 
+  // Newton steps until t settles. Near the ground three steps would do, but far above
+  // it (a satellite's orbit) the start is poor and a fixed count stops kilometres off.
+  // Every real position settles within a dozen steps; the cap only bounds odd input
+  // such as the earth's centre, where the root is double and steps merely halve.
   double t = e2;
-  for (int step = 0; step < 3; ++step) {
+  for (int step = 0; step < kMaxNewtonSteps; ++step) {
     const double t2 = t * t;
     const double t3 = t2 * t;
     const double f = d * t3 * t + 2.0 * d * t3 + m * t2 - 2.0 * e4 * t - e4;
     const double slope = 4.0 * d * t3 + 6.0 * d * t2 + 2.0 * m * t - 2.0 * e4;
-    t = t - f / slope;
+    const double next = t - f / slope;
+    if (!std::isfinite(next)) break;
+    const bool settled = std::fabs(next - t) <= 1e-15 * std::fabs(next);
+    t = next;
+    if (settled) break;
   }
 
   GeodeticPosition position;

@@ -13,8 +13,8 @@ struct GeodeticPosition {
   double height;     // metres above the ellipsoid
 };
 
-// ECEF metres to WGS-84 latitude, longitude and height. Three Newton steps on the
-// quartic in the latitude parameter; enough near the earth's surface.
+// ECEF metres to WGS-84 latitude, longitude and height: Newton's method on the quartic
+// in the latitude parameter, run until it settles, so it holds at any height.
 GeodeticPosition EcefToGeodetic(double x, double y, double z);
 
 // Rows turn an ECEF vector into its north, east and down components at the given

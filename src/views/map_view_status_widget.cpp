@@ -11,6 +11,7 @@
 
 #include "protocol/mode_text.h"
 #include "views/dialog_units.h"
+#include "views/named_font.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ QString MapStatusWidget::WidestText(int field, const QFontMetrics& metrics) {
 
 MapStatusWidget::MapStatusWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("statusBar");
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(NamedFont("MS Sans Serif", 8));
   for (const Cell& cell : kCells) {
     if (cell.field == kButton) {
       auto* button = new QPushButton(cell.text, this);

@@ -7,6 +7,7 @@
 #include "protocol/mode_text.h"
 #include "views/dialog_units.h"
 #include "views/geodesy.h"
+#include "views/named_font.h"
 #include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
@@ -28,7 +29,9 @@ constexpr const char* kTemplateSatellites = "24 23 22 21 20 19 18 17 16 15 14 13
 
 CNavigationView::CNavigationView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
   (void)registered;
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(NamedFont("MS Sans Serif", 8));
+  // A few boxes are wider than in the original layout, so that a longitude west of
+  // -100, a two-digit satellite count and the label after it show whole.
   AddLabel("X", 70, 0, 8, 8);
   AddLabel("Y", 119, 0, 8, 8);
   AddLabel("Z", 167, 0, 8, 8);
@@ -43,7 +46,7 @@ CNavigationView::CNavigationView(ProgramCore& core, QWidget* parent) : CFeedView
   AddLabel("Lat:", 4, 38, 16, 8);
   edits_[kLatitude] = AddEdit("latitude", 21, 38, 38, 11, false);
   AddLabel("Lon:", 66, 38, 16, 8);
-  edits_[kLongitude] = AddEdit("longitude", 89, 38, 38, 11, false);
+  edits_[kLongitude] = AddEdit("longitude", 89, 38, 42, 11, false);
   AddLabel("Alt:", 138, 38, 12, 8);
   edits_[kAltitude] = AddEdit("altitude", 151, 38, 48, 11, false);
   AddLabel("Mode:", 4, 56, 25, 8);
@@ -56,8 +59,8 @@ CNavigationView::CNavigationView(ProgramCore& core, QWidget* parent) : CFeedView
   edits_[kFix] = AddEdit("fix", 74, 66, 73, 11, false);
   AddLabel("Time:", 161, 66, 24, 8);
   edits_[kTime] = AddEdit("time", 184, 66, 42, 11, false);
-  edits_[kSatellitesUsed] = AddEdit("satellitesUsed", 4, 81, 11, 11, false);
-  AddLabel("SVs Used in Fix:", 15, 81, 53, 8);
+  edits_[kSatellitesUsed] = AddEdit("satellitesUsed", 4, 81, 12, 11, false);
+  AddLabel("SVs Used in Fix:", 16, 81, 56, 8);
   satelliteList_ = new QLabel(kTemplateSatellites, this);
   satelliteList_->setObjectName("satelliteList");
   satelliteList_->setGeometry(DialogUnits(*this).Rect(73, 81, 124, 8));
@@ -67,7 +70,6 @@ void CNavigationView::AddLabel(const char* text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, this);
   label->setWordWrap(false);
   label->setGeometry(DialogUnits(*this).Rect(x, y, w, h));
-  label->setFont(FontFittingWidth(label->font(), label->text(), label->width()));
 }
 
 ValueBoxWidget* CNavigationView::AddEdit(const char* name, int x, int y, int w, int h, bool right) {

@@ -2,9 +2,11 @@
 
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "feeds/program_core.h"
 #include "protocol/message_catalogue.h"
@@ -27,21 +29,21 @@ const char* const kDgpsMode[] = {"auto", "exclusive", "never use", "mixed"};
 const char* const kLowPowerState[] = {"not available", "continuous", "wake on call", "doze cycle"};
 const char* const kDgpsSource[] = {"None", "WAAS", "Serial", "Internal Beacon", "Software"};
 
-// A value without a word shows as its number, as the message log does.
+// A value without a word shows as its number, as the message log does. Every number
+// keeps its own text until the Words object goes, however many one text asks for (a
+// deque never moves what it already holds).
 class Words {
  public:
   template <size_t N>
   const char* operator()(const char* const (&table)[N], unsigned value) {
     if (value < N) return table[value];
-    char* number = numbers_[next_++ % kSlots];
-    std::snprintf(number, sizeof numbers_[0], "%u", value);
-    return number;
+    numbers_.emplace_back();
+    std::snprintf(numbers_.back().data(), numbers_.back().size(), "%u", value);
+    return numbers_.back().data();
   }
 
  private:
-  static constexpr int kSlots = 8;
-  char numbers_[kSlots][12] = {};
-  int next_ = 0;
+  std::deque<std::array<char, 12>> numbers_;
 };
 
 // "%.1f" of a value in tenths, as its own text.

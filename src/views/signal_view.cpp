@@ -12,6 +12,7 @@
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
+#include "views/named_font.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
@@ -72,9 +73,8 @@ void CopyPixels(QImage& to, QPoint at, const QImage& from, QRect source) {
 
 // Each character drawn once per colour on a white cell, then copied: the channel texts
 // change every update, and shaping them anew each time costs more than everything else.
-// Cells are opaque and placed one after another, so a text that differs from the one on
-// screen only from some character on is redrawn from there, and its trailing blanks,
-// being white cells, become one fill.
+// Cells are opaque and placed one after another; trailing blanks, being white cells,
+// become one fill.
 class SignalTextStamps {
  public:
   explicit SignalTextStamps(const QFont& font)
@@ -88,22 +88,22 @@ class SignalTextStamps {
   int height() const { return height_; }
   int Advance(unsigned char c) const { return advance_[c]; }
 
-  // Draws `text` from character `from` on, opaque, the text's top-left at (x, y);
+  // Draws `text` opaque, its top-left at (x, y), nothing at or right of `limit`;
   // returns the area drawn.
-  QRect Draw(QImage& image, int x, int y, const char* text, size_t from, QRgb colour) {
+  QRect Draw(QImage& image, int x, int y, const char* text, QRgb colour, int limit) {
     const size_t length = std::strlen(text);
     size_t visible = length;
-    while (visible > from && text[visible - 1] == ' ') --visible;
-    for (size_t i = 0; i < from; ++i) x += Advance(static_cast<unsigned char>(text[i]));
+    while (visible > 0 && text[visible - 1] == ' ') --visible;
     const int left = x;
-    for (size_t i = from; i < visible; ++i) {
+    for (size_t i = 0; i < visible && x < limit; ++i) {
       const QImage& stamp = Stamp(static_cast<unsigned char>(text[i]), colour);
-      CopyPixels(image, QPoint(x, y), stamp, stamp.rect());
+      CopyPixels(image, QPoint(x, y), stamp,
+                 QRect(0, 0, std::min(stamp.width(), limit - x), height_));
       x += stamp.width();
     }
-    const int blanks = static_cast<int>(length - visible) * Advance(' ');
-    if (blanks > 0) FillPixels(image, QRect(x, y, blanks, height()), WhiteColour().rgb());
-    return QRect(left, y, x + blanks - left, height());
+    const int right = std::min(x + static_cast<int>(length - visible) * Advance(' '), limit);
+    if (right > x) FillPixels(image, QRect(x, y, right - x, height()), WhiteColour().rgb());
+    return QRect(left, y, std::min(std::max(x, right), limit) - left, height());
   }
 
  private:
@@ -142,14 +142,12 @@ struct CSignalView::Strip {
   int lastY = 0;
   int graphStyle = 0;  // 0 bar, 1 line
   QImage bitmap;
-  // The texts on screen, so that an unchanged text is not drawn again.
+  // The texts on screen, so that an unchanged row is not drawn again.
   char text[kTextColumns][24] = {};
   int value[kTextColumns] = {};
   QRgb textColour = 0;
-  // Where each text ends on screen, and whether a neighbour's text has been drawn over
-  // part of it since: trailing blanks often reach into the next column.
-  int textRight[kTextColumns] = {};
-  bool textDamaged[kTextColumns] = {};
+  // Where the row's texts end on screen.
+  int textRight = 0;
 
   bool HasGraph() const {
     return !bitmap.isNull() && graphWidth > 0 && height > 2 && secondWidth > 1;
@@ -172,9 +170,9 @@ void CSignalView::ReadGraphStyle() {
 }
 
 void CSignalView::OnInitialUpdate() {
-  DataSourceSettings settings;
-  settings.LoadDataSources(core_.context.profile, false);
-  valueMode_ = settings.DataSource == 1 && settings.UseTrue ? 1 : 2;
+  // The samples are the receiver's C/No whatever else feeds the document: truth pairing
+  // adds reference positions, not signal powers, so it keeps the C/No scale.
+  valueMode_ = 2;
   trackerPending_ = 0;
   setWindowTitle(kTitle);
   if (parentWidget()) parentWidget()->setWindowTitle(kTitle);
@@ -184,9 +182,12 @@ void CSignalView::OnUpdate(int hint, const MessageRecord* record) {
   switch (hint) {
     case kHintNewRecord:
       if (!record) return;
+      // A reference navigation record (type 1, simulator truth) has no fix list of the
+      // receiver's: it must not colour the channels nor use up the tracker section that
+      // waits for the measured fix after it.
       if (record->type == 3 || record->type == 4 || record->type == 23) {
         OnTracker(record->tracker);
-      } else if (record->type == 1 || record->type == 2) {
+      } else if (record->type == 2) {
         OnNavigation(record->navigation);
       }
       break;
@@ -270,11 +271,8 @@ void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int botto
   s.minimum = s.valueMode == 1 ? -190 : 15;
   s.maximum = s.valueMode == 1 ? -160 : 50;
   s.lastY = s.height - 2;
-  for (int k = 0; k < kTextColumns; ++k) {
-    s.text[k][0] = 0;
-    s.textRight[k] = 0;
-    s.textDamaged[k] = false;
-  }
+  for (int k = 0; k < kTextColumns; ++k) s.text[k][0] = 0;
+  s.textRight = 0;
   if (index == 0) PlaceHeaderLabels(s);
 
   s.bitmap = QImage();
@@ -295,9 +293,7 @@ void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int botto
   QPainter view(&screen_);
   const int fontHeight = std::min(s.height / 3, 15);
   if (fontHeight > 0) {
-    QFont font("Arial");
-    font.setPixelSize(fontHeight);
-    font.setWeight(QFont::Normal);
+    const QFont font = NamedPixelFont("Arial", fontHeight, QFont::Normal);
     view.setFont(font);
     view.setPen(BlackColour());
     const QFontMetrics metrics(font);
@@ -362,37 +358,18 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
   const int values[kTextColumns] = {slot.satellite, slot.state,
                                     static_cast<int>(slot.azimuth * 1.5),
                                     static_cast<int>(slot.elevation * 0.5), slot.AverageCNo};
-  QRect dirty;
-  if (!stamps_) stamps_ = std::make_unique<SignalTextStamps>(font());
-  // In the same colour, only the characters from the first that changed are drawn,
-  // unless another text was drawn over this one.
-  const bool sameColour = s.textColour == colour.rgb();
+  bool changed = s.textColour != colour.rgb() || !s.text[0][0];
   for (int k = 0; k < kTextColumns; ++k) {
-    const bool sameValue = s.text[k][0] && s.value[k] == values[k];
-    if (sameColour && sameValue) continue;
+    if (s.text[k][0] && s.value[k] == values[k]) continue;
     char text[sizeof s.text[k]];
-    if (sameValue) {
-      std::memcpy(text, s.text[k], sizeof text);
-    } else {
-      std::snprintf(text, sizeof text, kFormats[k], values[k]);
-    }
-    size_t from = 0;
-    if (sameColour)
-      while (text[from] && text[from] == s.text[k][from]) ++from;
-    if (s.textDamaged[k]) from = 0;
-    // A text that ends where the old one goes on would change nothing on screen.
-    if (text[from]) {
-      const int x = kTextLeft + k * kColumnWidth;
-      const QRect drawn = stamps_->Draw(screen_, x, s.top, text, from, colour.rgb());
-      s.textRight[k] = drawn.right() + 1;
-      s.textDamaged[k] = false;
-      MarkTextsUnder(drawn, index, k);
-      dirty |= drawn;
-    }
+    std::snprintf(text, sizeof text, kFormats[k], values[k]);
+    changed = changed || std::strcmp(text, s.text[k]) != 0;
     std::memcpy(s.text[k], text, sizeof text);
     s.value[k] = values[k];
   }
   s.textColour = colour.rgb();
+  QRect dirty;
+  if (changed) dirty = DrawTexts(index);
 
   if (s.HasGraph()) {
     const int step = s.step;
@@ -446,18 +423,34 @@ void CSignalView::BlankChannel(int index) {
   for (int i = 0; i < 5; ++i) DrawChannel(index, WhiteColour(), blank);
 }
 
-void CSignalView::MarkTextsUnder(const QRect& drawn, int strip, int column) {
+QRect CSignalView::DrawTexts(int index) {
+  if (!stamps_) stamps_ = std::make_unique<SignalTextStamps>(font());
   const int textHeight = stamps_->height();
-  for (int j = 0; j < kStrips; ++j) {
-    Strip& s = strips_[j];
-    if (s.top >= drawn.bottom() + 1 || s.top + textHeight <= drawn.top()) continue;
+  // The trailing blanks of one column overwrite the start of the next, so a row is
+  // always drawn whole, left to right, on white. Rows taller than the strip pitch
+  // overlap: then all rows are drawn again, top to bottom.
+  const bool overlapping = strips_[1].top - strips_[0].top < textHeight;
+  const int first = overlapping ? 0 : index;
+  const int last = overlapping ? kStrips - 1 : index;
+  QRect dirty;
+  for (int i = first; i <= last; ++i) {
+    Strip& s = strips_[i];
+    const QRect old(kTextLeft, s.top, s.textRight - kTextLeft, textHeight);
+    if (!old.isEmpty()) FillPixels(screen_, old, WindowColour().rgb());
+    dirty |= old;
+  }
+  for (int i = first; i <= last; ++i) {
+    Strip& s = strips_[i];
+    s.textRight = 0;
+    if (!s.text[0][0]) continue;
     for (int k = 0; k < kTextColumns; ++k) {
-      if (j == strip && k == column) continue;
-      const int left = kTextLeft + k * kColumnWidth;
-      if (left < drawn.right() + 1 && s.textRight[k] > drawn.left() && s.textRight[k] > left)
-        s.textDamaged[k] = true;
+      const int x = kTextLeft + k * kColumnWidth;
+      const QRect drawn = stamps_->Draw(screen_, x, s.top, s.text[k], s.textColour, kGraphLeft);
+      s.textRight = std::max(s.textRight, drawn.right() + 1);
+      dirty |= drawn;
     }
   }
+  return dirty;
 }
 
 void CSignalView::paintEvent(QPaintEvent* event) {

@@ -59,8 +59,8 @@ class CSignalView : public CFeedView {
   void PlaceHeaderLabels(const Strip& strip);
   void DrawChannel(int index, const QColor& colour, const TrackerChannel& slot);
   void BlankChannel(int index);
-  // Notes the texts of other columns that a text just drawn covered in part.
-  void MarkTextsUnder(const QRect& drawn, int strip, int column);
+  // Draws the texts of a strip's row anew; returns the area changed.
+  QRect DrawTexts(int index);
   // Where a strip's graph shows below its top grid line, in view coordinates: the
   // window takes these rows from the strip's bitmap, the rest from the screen image.
   static QRect GraphArea(const Strip& strip);

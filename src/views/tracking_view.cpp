@@ -11,6 +11,7 @@
 #include "feeds/program_core.h"
 #include "protocol/mode_text.h"
 #include "views/geodesy.h"
+#include "views/named_font.h"
 #include "views/signal_view_colours.h"
 #include "views/tracking_config_dialog.h"
 #include "views/view_registry.h"
@@ -24,12 +25,7 @@ const bool registered = RegisterViewTemplate(
 
 // Program-wide label font, made by the first tracking view.
 const QFont& LabelFont() {
-  static const QFont font = [] {
-    QFont f("Arial");
-    f.setPixelSize(11);
-    f.setWeight(QFont::Bold);
-    return f;
-  }();
+  static const QFont font = NamedPixelFont("Arial", 11, QFont::Bold);
   return font;
 }
 

@@ -16,11 +16,17 @@ class ValueBoxWidget : public QFrame {
   void setText(const char* text);
   Qt::Alignment alignment() const { return alignment_; }
   void setAlignment(Qt::Alignment alignment);
+  // Where the text is drawn, inside the frame; and whether the text, without the blanks
+  // around it, fits there whole.
+  QRect TextArea() const;
+  bool Fits() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QString text_;
+  QString shown_;
   Qt::Alignment alignment_ = Qt::AlignLeft;
 };

@@ -3,10 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "integration_rig.h"
+#include "protocol/frame_receiver.h"
 #include "protocol/outgoing_frame.h"
 
 namespace integration {
 namespace {
+
+// Raw track and development data come with the reset flags, the rest by rate.
+void EnableEveryMessage(LinkRig& rig) {
+  NavigationInitialization init;
+  init.resetMode = 0;
+  init.rawTrack = true;
+  init.developmentData = true;
+  rig.commands->SendNavigationInitialization(init);
+  for (int id : {8, 10, 13, 17, 27, 255}) {
+    MessageRate rate;
+    rate.messageId = static_cast<uint8_t>(id);
+    rate.rate = 1;
+    rig.commands->SendMessageRate(rate);
+  }
+}
 
 TEST(IntegrationReceive, NavigationTrackerAndClockArriveEachSecond) {
   LinkRig rig;
@@ -177,19 +193,8 @@ TEST(IntegrationReceive, EveryFrameArrivesAt115200WithAllMessagesOn) {
     largestChunk = std::max(largestChunk, n);
   };
 
-  // Raw track and development data come with the reset flags, the rest by rate.
   const size_t mark = rig.Mark();
-  NavigationInitialization init;
-  init.resetMode = 0;
-  init.rawTrack = true;
-  init.developmentData = true;
-  rig.commands->SendNavigationInitialization(init);
-  for (int id : {8, 10, 13, 17, 27, 255}) {
-    MessageRate rate;
-    rate.messageId = static_cast<uint8_t>(id);
-    rate.rate = 1;
-    rig.commands->SendMessageRate(rate);
-  }
+  EnableEveryMessage(rig);
   const std::vector<int> everyMessage = {2, 4, 5, 7, 8, 9, 10, 13, 17, 27, 28, 29, 30, 31, 255};
   ASSERT_TRUE(rig.PumpUntil([&] {
     for (int type : everyMessage) {
@@ -211,6 +216,44 @@ TEST(IntegrationReceive, EveryFrameArrivesAt115200WithAllMessagesOn) {
   EXPECT_EQ(sent["dropped"], 0);
   EXPECT_GT(largestChunk, 0);
   EXPECT_LT(largestChunk, CUart::kQueueBytes);
+}
+
+// Frames cut short, spoilt checksums and noise on the line: every frame the simulator
+// sent intact is decoded, including those a cut frame swallowed while it waited for
+// its missing bytes.
+TEST(IntegrationReceive, EveryIntactFrameArrivesThroughLineFaults) {
+  LinkRig rig;
+  const std::string counts = rig.dir.File("counts.txt");
+  ASSERT_TRUE(rig.Start({"--baud", "115200", "--count-file", counts, "--truncate", "0.1",
+                         "--checksum-errors", "0.1", "--noise", "0.1", "--seed", "3"},
+                        "115200", true))
+      << rig.SimNotes();
+  ASSERT_TRUE(rig.PumpUntil([&] { return rig.core->state.RxSoftwareGeneration == 2; }))
+      << rig.SimNotes();
+  EnableEveryMessage(rig);
+  auto received = [&] {
+    long n = 0;
+    for (const Delivery& d : rig.deliveries) n += d.text ? 0 : 1;
+    return n;
+  };
+  ASSERT_TRUE(rig.PumpUntil([&] { return received() >= 120; }, 90000)) << received() << " frames\n"
+                                                                       << rig.SimNotes();
+
+  std::map<std::string, long> sent = rig.StopSim(counts);
+  ASSERT_TRUE(sent.count("frames")) << rig.SimNotes();
+  // A frame cut short near the end is found out only by the bytes after it; line noise
+  // (never a start byte) gives them, as the next seconds of a live link would.
+  ASSERT_NE(rig.Serial(), nullptr);
+  const std::vector<uint8_t> noise(FrameReceiver::kMaxFrameLength + 8, 0x11);
+  rig.Serial()->OnBytes(noise.data(), static_cast<int>(noise.size()));
+
+  EXPECT_GT(sent["truncated"], 0);
+  EXPECT_GT(sent["bad_checksum"], 0);
+  EXPECT_GT(sent["noise_bytes"], 0);
+  EXPECT_EQ(sent["garbled"], 0);
+  EXPECT_EQ(sent["dropped"], 0);
+  EXPECT_EQ(received(), sent["frames"]);
+  EXPECT_GE(rig.hooks->checksumErrors, sent["bad_checksum"]);
 }
 
 }  // namespace

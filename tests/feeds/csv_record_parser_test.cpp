@@ -51,10 +51,24 @@ TEST(CsvLine, PositionLineBecomesTrueNavigation) {
   EXPECT_TRUE(p.record.HasTime());
 }
 
-TEST(CsvLine, TimePastTheWeekRollsOver) {
-  Parsed p = Parse("10,1,2,3,1,1,1\n", {1500, 60479800});
-  EXPECT_EQ(p.record.navigation.tow, 900u);
-  EXPECT_EQ(p.record.navigation.week, 1501);
+TEST(CsvLine, TimeCarriesIntoTheWeekNumberAtAWholeWeek) {
+  // A week is 604800 s = 60480000 hundredths.
+  struct Case {
+    const char* seconds;
+    CsvBaseTime base;
+    uint16_t week;
+    uint32_t tow;
+  } cases[] = {
+      {"10", {1500, 60479800}, 1501, 800}, {"604799", {1500, 0}, 1500, 60479900},
+      {"604800", {1500, 0}, 1501, 0},      {"0", {1500, 60479950}, 1500, 60479950},
+      {"1209600", {1500, 100}, 1502, 100}, {"-10", {1500, 500}, 1499, 60479500},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(std::string(c.seconds) + ",1,2,3,1,1,1\n", c.base);
+    ASSERT_EQ(p.result, CsvLineResult::kRecord) << c.seconds;
+    EXPECT_EQ(p.record.navigation.week, c.week) << c.seconds << " from " << c.base.tow;
+    EXPECT_EQ(p.record.navigation.tow, c.tow) << c.seconds << " from " << c.base.tow;
+  }
 }
 
 TEST(CsvLine, EmptyFieldsDoNotCount) {

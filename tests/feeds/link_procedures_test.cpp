@@ -437,9 +437,10 @@ TEST(LinkInitializeReceiverLink, RateChangesAroundTheInitialisation) {
     const uint8_t modeBits[] = {0x00, 0x02, 0x03, 0x04, 0x08};
     const uint8_t flags = static_cast<uint8_t>(modeBits[c.resetMode] | (c.rawTrack ? 0x10 : 0) |
                                                (c.development ? 0x20 : 0));
-    // -2700000 is 0xFFD6CD20; week 2288, Tuesday 22:30:00 on the computer clock.
+    // -2700000 is 0xFFD6CD20; week 2288, Tuesday 22:30:00 UTC on the computer clock,
+    // 18 leap seconds later in GPS time.
     const Bytes init = {128,  0xFF, 0xD6, 0xCD, 0x20, 0,    0,    0,    100,  0,    0,  0,    7,
-                        0x00, 0x01, 0x77, 0x00, 0x01, 0x83, 0x44, 0xA0, 0x08, 0xF0, 12, flags};
+                        0x00, 0x01, 0x77, 0x00, 0x01, 0x83, 0x4B, 0xA8, 0x08, 0xF0, 12, flags};
     EXPECT_EQ(fx.Events(), c.expected(init));
   }
 }

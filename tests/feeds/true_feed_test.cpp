@@ -21,10 +21,10 @@ MessageRecord Measured(int type, uint16_t week, uint32_t tow) {
 
 struct TruthRun : FeedFixture {
   CTrueFeed feed{core->context};
-  explicit TruthRun(const std::string& content) {
+  explicit TruthRun(const std::string& content, const std::string& baseTow = "0") {
     profile.WriteText("Data Sources", "TrueFileName", dir.Write("truth.pos", content));
     profile.WriteText("Data Sources", "TrueWeekNo", "1200");
-    profile.WriteText("Data Sources", "TrueTOW", "0");
+    profile.WriteText("Data Sources", "TrueTOW", baseTow);
     EXPECT_EQ(feed.Open(), 1);
   }
   // The time of week of the truth record matched to a measured navigation record.
@@ -75,6 +75,14 @@ TEST(TrueFeed, DifferentWeeksCompareByFullTime) {
   TruthRun run("1,0,0,0,0,0,0\n");
   // Measured at the very end of week 1199, truth 1 s into week 1200: 1.x s ahead.
   EXPECT_EQ(run.Match(2, 60479950, 1199), 1000000000 + 100);
+}
+
+TEST(TrueFeed, TruthCarriedIntoTheNextWeekKeepsItsSecond) {
+  // Based on the last second of week 1200: one and two seconds later are the first two
+  // seconds of week 1201.
+  TruthRun run("1,0,0,0,0,0,0\n2,0,0,0,0,0,0\n", "60479900");
+  EXPECT_EQ(run.Match(2, 0, 1201), 0);
+  EXPECT_EQ(run.Match(2, 100, 1201), 100);
 }
 
 TEST(TrueFeed, MissingTruthFileStillOpens) {

@@ -91,6 +91,25 @@ class NavigationViewTest : public QObject {
     QTEST(Text("altitude"), "altitude");
   }
 
+  // A value wider than its box ends in an ellipsis and keeps its whole text in the tool
+  // tip; one that fits has none. The font is never made smaller for it.
+  void aValueTooWideForItsBoxIsMarkedNotCut_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("on the ground") << -2700000 << true;
+    QTest::newRow("widest 32-bit value") << int(-2147483647 - 1) << false;
+  }
+  void aValueTooWideForItsBoxIsMarkedNotCut() {
+    QFETCH(int, x);
+    QFETCH(bool, fits);
+    Update(Navigation(x, 0, 0));
+    auto* box = view_->findChild<ValueBoxWidget*>("positionX");
+    QCOMPARE(box->text(), QString::number(x));
+    QCOMPARE(box->Fits(), fits);
+    QCOMPARE(box->toolTip(), fits ? QString() : QString::number(x));
+    QCOMPARE(box->font(), view_->font());
+  }
+
   void showsScaledVelocityDopWeekAndTime() {
     MessageRecord record = Navigation(1, 2, 3);
     record.navigation.vx = -9;

@@ -109,6 +109,51 @@ class ResponseViewTest : public QObject, protected TextViewRig<CResponseView> {
     QCOMPARE(Line(16), QString("LP state: 200"));
   }
 
+  // Every field that has words given a value outside its words, each a different one:
+  // each must show as sent, however many a text holds.
+  void everyValueWithoutAWordShowsAsSent() {
+    fixture_->core->state.RxSoftwareGeneration = 1;
+    MessageRecord first;
+    first.type = 19;
+    first.rxMgrShort = FirstForm();
+    RxMgrShortSection& a = first.rxMgrShort;
+    a.altConstraint = 201;
+    a.altMode = 202;
+    a.altSource = 203;
+    a.degradedMode = 204;
+    a.trackSmoothMode = 205;
+    a.dopMaskMode = 206;
+    a.dgpsMode = 207;
+    a.lpState = 208;
+    Update(first);
+    QCOMPARE(Count(), 19);
+    const int firstLines[] = {0, 1, 2, 4, 7, 8, 9, 16};
+    for (int k = 0; k < 8; ++k)
+      QVERIFY2(Line(firstLines[k]).endsWith(": " + QString::number(201 + k)),
+               qPrintable(Line(firstLines[k])));
+
+    fixture_->core->state.RxSoftwareGeneration = 2;
+    MessageRecord second;
+    second.type = 19;
+    RxMgrLongSection& b = second.rxMgrLong;
+    b.altMode = 201;
+    b.altSource = 202;
+    b.degradedMode = 203;
+    b.trkSmoothMode = 204;
+    b.staticNav = 205;
+    b.threeSvLsq = 206;
+    b.dopMaskMode = 207;
+    b.dgpsSrc = 208;
+    b.dgpsMode = 209;
+    Update(second);
+    QCOMPARE(Count(), 19 + 18);
+    QCOMPARE(Lines().mid(19, 15),
+             QStringList({"AltMode: 201", "AltSource: 202", "Altitude: 0", "DegradedMode: 203",
+                          "DegradedTimeout: 0 s", "DRTimeout: 0 s", "TrkSmoothMode: 204",
+                          "StaticNav: 205", "3SV LSQ: 206", "DOPMaskMode: 207", "ElevMask: 0.0 deg",
+                          "PwrMask: 0 dBHz", "DGPSSrc: 208", "DGPSMode: 209", "DGPSTimeout: 0 s"}));
+  }
+
   void secondFormShowsThePowerText_data() {
     QTest::addColumn<int>("wakeOnCall");
     QTest::addColumn<int>("dozeCycle");

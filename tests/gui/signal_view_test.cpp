@@ -4,7 +4,9 @@
 #include <QtTest>
 
 #include "channel_records.h"
+#include "document/feed_doc.h"
 #include "feeds/feed_fixture.h"
+#include "protocol/receiver_message_encoder.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
@@ -21,6 +23,18 @@ void SetChannel(MessageRecord& record, int slot, int satellite, int cno, int ave
   c.AverageCNo = static_cast<uint8_t>(average);
 }
 
+// A replay file's message line: the count (fields + 2), then the payload bytes in hex.
+std::string CsvMessageLine(const std::vector<uint8_t>& payload) {
+  char field[8];
+  std::snprintf(field, sizeof field, "%zx", payload.size() + 3);
+  std::string line = field;
+  for (uint8_t b : payload) {
+    std::snprintf(field, sizeof field, ",%x", b);
+    line += field;
+  }
+  return line + "\n";
+}
+
 MessageRecord Navigation(std::initializer_list<int> used, int mode1 = 0) {
   MessageRecord record;
   record.type = 2;
@@ -30,7 +44,17 @@ MessageRecord Navigation(std::initializer_list<int> used, int mode1 = 0) {
   return record;
 }
 
+// One update of a channel: a tracker record, then a navigation record that lists the
+// satellite as used or not.
+struct ChannelStep {
+  int satellite, state, azimuth, elevation, average;
+  bool used;
+};
+using ChannelSteps = QList<ChannelStep>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(ChannelSteps)
 
 class SignalViewTest : public QObject {
   Q_OBJECT
@@ -138,6 +162,77 @@ class SignalViewTest : public QObject {
     QCOMPARE(view_->ColumnText(1, 4), QString("05 "));
     // The texts are painted in the channel's colour.
     QVERIFY(StripHas(Grab(), 0, Rgb(GreenColour())));
+  }
+
+  // Whatever changed before, a row reads exactly as its five texts drawn once on a fresh
+  // view: trailing blanks of one column reach into the next, and texts of different
+  // lengths and colours follow one another.
+  void rowsReadAsFreshlyDrawn_data() {
+    QTest::addColumn<ChannelSteps>("steps");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("height");
+    const struct {
+      const char* name;
+      ChannelSteps steps;
+    } cases[] = {
+        {"azimuth changes, elevation stays",
+         {{7, 0xBF, 40, 124, 43, true}, {7, 0xBF, 207, 124, 43, true}}},
+        {"elevation changes, C/No stays",
+         {{7, 0xBF, 40, 124, 43, true}, {7, 0xBF, 40, 20, 43, true}}},
+        {"state changes, azimuth stays",
+         {{7, 0x1BF, 207, 124, 43, true}, {7, 0x0F, 207, 124, 43, true}}},
+        {"every column shorter", {{122, 0x1BF, 239, 179, 43, true}, {2, 0x0F, 0, 4, 5, false}}},
+        {"hex letters and digits of other widths",
+         {{7, 0xBF, 40, 124, 43, true},
+          {7, 0x11, 40, 124, 43, true},
+          {7, 0xFF, 40, 124, 43, true}}},
+        {"colour alone changes", {{7, 0xBF, 40, 124, 43, true}, {7, 0xBF, 40, 124, 43, false}}},
+        {"blanked and back",
+         {{7, 0xBF, 40, 124, 43, true}, {0, 0, 0, 0, 0, false}, {9, 0xBF, 41, 125, 44, true}}},
+        {"a long run",
+         {{26, 0xBF, 207, 124, 41, true},
+          {26, 0xBF, 206, 124, 41, true},
+          {26, 0xBF, 206, 123, 40, true},
+          {26, 0x3F, 6, 123, 40, false},
+          {126, 0x1BF, 6, 10, 40, false},
+          {26, 0xBF, 206, 124, 41, true}}},
+    };
+    for (const auto& c : cases) {
+      QTest::addRow("%s, view's font", c.name) << c.steps << 0 << 330;
+      QTest::addRow("%s, 16 pixels", c.name) << c.steps << 16 << 330;
+      QTest::addRow("%s, rows overlapping", c.name) << c.steps << 16 << 200;
+    }
+  }
+  void rowsReadAsFreshlyDrawn() {
+    QFETCH(ChannelSteps, steps);
+    QFETCH(int, pixelSize);
+    QFETCH(int, height);
+    auto make = [&] {
+      Make(300, height);
+      if (pixelSize > 0) {
+        QFont font = view_->font();
+        font.setPixelSize(pixelSize);
+        view_->setFont(font);
+      }
+    };
+    // Strips 0 and 2 keep one satellite, strip 1 goes through the steps.
+    auto apply = [&](const ChannelStep& step) {
+      MessageRecord t = Tracker();
+      SetChannel(t, 0, 3, 40, 40);
+      SetChannel(t, 2, 30, 40, 40);
+      SetChannel(t, 1, step.satellite, 40, step.average, step.state);
+      t.tracker.channels[1].azimuth = static_cast<uint8_t>(step.azimuth);
+      t.tracker.channels[1].elevation = static_cast<uint8_t>(step.elevation);
+      Update(t);
+      Update(step.used ? Navigation({3, step.satellite}) : Navigation({3}));
+    };
+    make();
+    for (const ChannelStep& step : steps) apply(step);
+    const QRect texts(0, view_->StripTop(0), CSignalView::kGraphLeft, height - view_->StripTop(0));
+    const QImage stepped = Grab().copy(texts);
+    make();
+    apply(steps.back());
+    QCOMPARE(stepped, Grab().copy(texts));
   }
 
   void sampleOfFiftyReachesTheTopRow() {
@@ -267,19 +362,66 @@ class SignalViewTest : public QObject {
     QCOMPARE(Grab(), before);
   }
 
-  void powerModeWithTruthData() {
+  // With truth pairing on, the document hands each truth navigation record (type 1,
+  // without the receiver's fix list) to the views just before the measured one.
+  void truthPairingKeepsTheCNoScaleAndTheUsedColours() {
     fixture_->profile.WriteInt("Data Sources", "DataSource", 1);
     fixture_->profile.WriteInt("Data Sources", "UseTrue", 1);
     Make(300);
-    QCOMPARE(view_->valueMode(), 1);
+    QCOMPARE(view_->valueMode(), 2);
     MessageRecord t = Tracker();
-    SetChannel(t, 0, 5, 95, 95);  // 95 - 255 = -160, the top of the power scale
+    SetChannel(t, 0, 5, 50, 50);  // 50 is the top of the C/No scale
+    SetChannel(t, 1, 7, 50, 40);  // tracked, not in the fix
     Update(t);
+    MessageRecord truth = Navigation({});
+    truth.type = 1;
+    truth.navigation.id = 1;
+    Update(truth);
     Update(Navigation({5}));
     QCOMPARE(Pixel(BarX(), view_->StripTop(0) + 1), Rgb(GreenColour()));
-    fixture_->profile.WriteInt("Data Sources", "UseTrue", 0);
+    QCOMPARE(Pixel(BarX(), view_->StripTop(1) + 1), Rgb(BlueColour()));
+  }
+
+  // The same through the document: a measured replay paired with a truth file.
+  void truthPairingThroughTheDocumentKeepsTheUsedColours() {
+    MessageRecord t = Tracker();
+    t.tracker.week = 1200;
+    SetChannel(t, 0, 5, 50, 50);
+    SetChannel(t, 1, 7, 50, 40);
+    MessageRecord n = Navigation({5});
+    n.navigation.week = 1200;
+    fixture_->UseFile(
+        fixture_->dir.Write("measured.csv", CsvMessageLine(EncodeTracker(t.tracker)) +
+                                                CsvMessageLine(EncodeNavigation(n.navigation))),
+        "CSV");
+    // A truth tracker (id 3, week 1200, no channels) and a truth position, both at 0 s.
+    fixture_->profile.WriteInt("Data Sources", "UseTrue", 1);
+    fixture_->profile.WriteText(
+        "Data Sources", "TrueFileName",
+        fixture_->dir.Write("truth.pos", "a,3,4,B0,0,0,0,0\n0,1,2,3,0,0,0\n"));
+    fixture_->profile.WriteText("Data Sources", "TrueWeekNo", "1200");
+    fixture_->profile.WriteText("Data Sources", "TrueTOW", "0");
     Make(300);
+
+    struct Forward : ViewUpdater {
+      CSignalView* view = nullptr;
+      std::vector<int> types;
+      void UpdateAllViews(int hint, const MessageRecord* record) override {
+        if (record) types.push_back(record->type);
+        view->OnUpdate(hint, record);
+      }
+    } views;
+    views.view = view_.get();
+    CFeedDoc doc(fixture_->core->context, views);
+    fixture_->services.onNotify = [&](int code, const MessageRecord* r) { doc.OnNotify(code, r); };
+    QCOMPARE(doc.OpenDataSource(), 1);
+    for (int tick = 0; tick < 10 && views.types.size() < 4; ++tick)
+      fixture_->timers.FireKind(kTimerPacing);
+    fixture_->services.onNotify = nullptr;
+    QCOMPARE(views.types, (std::vector<int>{3, 4, 1, 2}));
     QCOMPARE(view_->valueMode(), 2);
+    QCOMPARE(Pixel(BarX(), view_->StripTop(0) + 1), Rgb(GreenColour()));
+    QCOMPARE(Pixel(BarX(), view_->StripTop(1) + 1), Rgb(BlueColour()));
   }
 
   void lineStyleAfterPreferences() {

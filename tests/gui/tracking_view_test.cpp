@@ -139,10 +139,12 @@ class TrackingViewTest : public QObject {
     Plot(t, Navigation(2, 0, 0, {7}));
     QCOMPARE(Pixel(150, 150 - 8), Rgb(GreenColour()));
     QCOMPARE(Pixel(150 - 10, 150 - 3), Rgb(BlackColour()));
+    QCOMPARE(Pixel(150 - 10, 150 - 1), Rgb(BlackColour()));
     SetChannel(t, 0, 122, 0, 180);
     Plot(t, Navigation(2, 0, 0, {122}));
     QCOMPARE(Pixel(150, 150 - 8), Rgb(BlackColour()));
-    QCOMPARE(Pixel(150 - 9, 150 - 2), Rgb(GreenColour()));
+    // Left of where the label starts, so that no font's edge blends into it.
+    QCOMPARE(Pixel(150 - 10, 150 - 1), Rgb(GreenColour()));
   }
 
   void skipsIdleSlotsAndSlotsBeyondTheCount() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ TEST_F(FrameReceiverTest, LongestFrameWithFullSixteenBitChecksum) {
 }
 
 Bytes WithBadChecksum(Bytes frame) {
-  frame[frame.size() - 3] ^= 0x01;
+  frame.at(frame.size() - 3) ^= 0x01;
   return frame;
 }
 
@@ -140,14 +141,13 @@ TEST_F(FrameReceiverTest, BadChecksumLosesOnlyItsOwnFrame) {
   EXPECT_EQ(sink.frames[0], (Bytes{0x84, 0x00}));
 }
 
-TEST_F(FrameReceiverTest, EachFurtherEndByteReportsTheChecksumAgain) {
+TEST_F(FrameReceiverTest, ChecksumErrorIsReportedOnceAndTheMachineMovesOn) {
   Feed(WithBadChecksum(FrameBytes({0x02, 0x03})));
   EXPECT_EQ(sink.checksumErrors, 1);
-  EXPECT_EQ(receiver.frameState(), FrameReceiver::FrameState::EndB3);
+  EXPECT_EQ(receiver.frameState(), FrameReceiver::FrameState::Idle);
   Feed({0xB3, 0xB3});
-  EXPECT_EQ(sink.checksumErrors, 3);
   Feed(Text("$Q\r\n"));
-  EXPECT_EQ(sink.events, "CCCL");
+  EXPECT_EQ(sink.events, "CL");
   EXPECT_TRUE(sink.frames.empty());
 }
 
@@ -160,6 +160,159 @@ TEST_F(FrameReceiverTest, MissingEndBytesDropTheFrame) {
   frame.back() = 0xB4;
   Feed(frame);
   EXPECT_EQ(sink.events, "F");
+}
+
+// Damaged frames followed by intact ones: whatever the damaged frame swallowed while
+// it waited for bytes that never came is searched again, so nothing intact is lost.
+struct DamagedCase {
+  const char* name;
+  Bytes stream;
+  std::string events;
+  std::vector<Bytes> frames;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Bytes kFrameA = FrameBytes({0x02, 0x10, 0x20, 0x30});
+const Bytes kFrameB = FrameBytes({0x04, 0xA0, 0xA2, 0xB0, 0xB3});
+const Bytes kNoise = {0x01, 0xB0, 0xB3, 0xA2, 0xFF, 0x00, 0x7E};
+
+Bytes Cut(const Bytes& frame, size_t keep) {
+  return Bytes(frame.begin(), frame.begin() + static_cast<long>(keep));
+}
+
+class FrameReceiverDamaged : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(FrameReceiverDamaged, EveryIntactFrameAndLineIsDelivered) {
+  const DamagedCase& c = GetParam();
+  // A frame cut short is found out only when the bytes it waits for have come: line
+  // noise after the stream gives them.
+  const Bytes flush(FrameReceiver::kMaxFrameLength + 8, 0x11);
+  // Whole, and again split into single bytes: the outcome must not depend on chunking.
+  for (bool byteByByte : {false, true}) {
+    FrameReceiver receiver;
+    RecordingSink sink;
+    if (byteByByte) {
+      for (uint8_t b : c.stream) receiver.Receive(&b, 1, sink);
+    } else {
+      receiver.Receive(c.stream.data(), c.stream.size(), sink);
+    }
+    receiver.Receive(flush.data(), flush.size(), sink);
+    EXPECT_EQ(sink.events, c.events) << (byteByByte ? "byte by byte" : "one chunk");
+    EXPECT_EQ(sink.frames, c.frames) << (byteByByte ? "byte by byte" : "one chunk");
+  }
+}
+
+// A long frame cut short swallows whole frames and lines as its payload.
+Bytes LongFrameCut(size_t keep) {
+  return Cut(FrameBytes(Bytes(200, 0x33)), keep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, FrameReceiverDamaged,
+    ::testing::Values(
+        DamagedCase{"CutInPayload",
+                    Cat({Cut(kFrameB, 6), kFrameA, kFrameB}),
+                    "FF",
+                    {{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
+        DamagedCase{
+            "CutAfterLength", Cat({Cut(kFrameA, 4), kFrameA}), "F", {{0x02, 0x10, 0x20, 0x30}}},
+        DamagedCase{"CutBeforeEndBytes",
+                    Cat({Cut(kFrameA, kFrameA.size() - 2), kFrameB}),
+                    "F",
+                    {{0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
+        DamagedCase{"CutBeforeLastByte",
+                    Cat({Cut(kFrameA, kFrameA.size() - 1), kFrameB}),
+                    "F",
+                    {{0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
+        DamagedCase{
+            "LongCutSwallowsFramesAndALine",
+            Cat({LongFrameCut(30), kFrameA, Text("$GPGLL,1\r\n"), kFrameB, kFrameA}),
+            "FLFF",
+            {{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}, {0x02, 0x10, 0x20, 0x30}}},
+        DamagedCase{"TwoCutsInARow",
+                    Cat({LongFrameCut(9), Cut(kFrameB, 7), kFrameA}),
+                    "F",
+                    {{0x02, 0x10, 0x20, 0x30}}},
+        DamagedCase{"BadChecksumThenFrame",
+                    Cat({WithBadChecksum(kFrameB), kFrameA}),
+                    "CF",
+                    {{0x02, 0x10, 0x20, 0x30}}},
+        DamagedCase{"NoiseBetweenFrames",
+                    Cat({kNoise, kFrameA, kNoise, kFrameB, kNoise}),
+                    "FF",
+                    {{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}}},
+        DamagedCase{"CutThenNoiseThenFrame",
+                    Cat({Cut(kFrameB, 5), kNoise, kFrameA}),
+                    "F",
+                    {{0x02, 0x10, 0x20, 0x30}}},
+        // The cut frame's checksum and end bytes fall exactly on the next frame's tail.
+        DamagedCase{"CutEndsOnTheNextFramesEndBytes",
+                    Cat({Cut(FrameBytes(Bytes(kFrameA.size(), 0x55)), 4), Bytes(4, 0x55), kFrameA}),
+                    "CF",
+                    {{0x02, 0x10, 0x20, 0x30}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every cut point of a frame, followed by two intact frames.
+TEST(FrameReceiverCuts, AFrameCutAnywhereLosesOnlyItself) {
+  const Bytes victim = FrameBytes({0x1C, 0x00, 0xA0, 0x05, 0xA2, 0x24, 0xB0, 0x01});
+  for (size_t keep = 1; keep < victim.size(); ++keep) {
+    FrameReceiver receiver;
+    RecordingSink sink;
+    const Bytes stream =
+        Cat({Cut(victim, keep), kFrameA, kFrameB, Bytes(FrameReceiver::kMaxFrameLength + 8, 0x11)});
+    receiver.Receive(stream.data(), stream.size(), sink);
+    EXPECT_EQ(sink.frames,
+              (std::vector<Bytes>{{0x02, 0x10, 0x20, 0x30}, {0x04, 0xA0, 0xA2, 0xB0, 0xB3}}))
+        << "cut after " << keep << " bytes";
+  }
+}
+
+// A long stream of frames, some cut short or spoilt, with noise between them (noise as
+// a receiver's line makes it: never a start byte or "$"). Every intact frame arrives,
+// in order, and nothing else does.
+TEST(FrameReceiverCuts, MixedDamageKeepsEveryIntactFrame) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  Bytes stream;
+  std::vector<Bytes> intact;
+  for (int i = 0; i < 3000; ++i) {
+    Bytes payload(1 + next() % 120);
+    for (uint8_t& b : payload) b = static_cast<uint8_t>(next());
+    Bytes frame = FrameBytes(payload);
+    switch (next() % 6) {
+      case 0:
+        frame.resize(1 + next() % (frame.size() - 1));
+        break;
+      case 1:
+        frame = WithBadChecksum(frame);
+        break;
+      default:
+        intact.push_back(payload);
+        break;
+    }
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    if (next() % 4 == 0) {
+      for (uint32_t k = next() % 24; k > 0; --k) {
+        uint8_t b = static_cast<uint8_t>(next());
+        if (b != 0xA0 && b != '$') stream.push_back(b);
+      }
+    }
+  }
+  stream.insert(stream.end(), FrameReceiver::kMaxFrameLength + 8, 0x11);
+  FrameReceiver receiver;
+  RecordingSink sink;
+  for (size_t at = 0; at < stream.size(); at += 1000) {
+    receiver.Receive(stream.data() + at, std::min<size_t>(1000, stream.size() - at), sink);
+  }
+  ASSERT_GT(intact.size(), 1500u);
+  EXPECT_EQ(sink.frames.size(), intact.size());
+  EXPECT_TRUE(sink.frames == intact);
 }
 
 TEST_F(FrameReceiverTest, LineBetweenFramesKeepsItsLineEnd) {

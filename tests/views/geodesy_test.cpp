@@ -84,6 +84,31 @@ INSTANTIATE_TEST_SUITE_P(Geodesy, RoundTripTest,
                                          Point{"near the pole", 89.99, 45, 500},
                                          Point{"near the south pole", -89.5, -135, 2800}));
 
+// Positions made by the exact forward conversion, from below the ground to beyond the
+// geostationary orbit, over the whole range of latitudes, poles and equator included.
+TEST(EcefToGeodeticTest, RightAtAnyHeightAndLatitude) {
+  const double heights[] = {-500, 0, 1704, 10e3, 400e3, 3000e3, 20200e3, 35786e3, 384400e3};
+  const double latitudes[] = {-90, -89.9999, -75,  -45, -30, -0.001, 0,       0.001,
+                              15,  37.35706, 52.5, 60,  80,  89,     89.9999, 90};
+  const double longitudes[] = {-179.5, -122.125, 0, 45, 180};
+  for (double height : heights) {
+    for (double lat : latitudes) {
+      for (double lon : longitudes) {
+        const Ecef e = FromGeodetic(lat, lon, height);
+        const GeodeticPosition p = EcefToGeodetic(e.x, e.y, e.z);
+        const std::string where =
+            Shown("height %.0f", height) + Shown(" lat %.4f", lat) + Shown(" lon %.3f", lon);
+        // 1e-9 degrees is 0.1 mm on the ground.
+        EXPECT_NEAR(p.latitude * kDegreesPerRadian, lat, 1e-9) << where;
+        if (std::fabs(lat) < 90) {
+          EXPECT_NEAR(p.longitude * kDegreesPerRadian, lon, 1e-9) << where;
+        }
+        EXPECT_NEAR(p.height, height, 1e-3 + 1e-12 * std::fabs(height)) << where;
+      }
+    }
+  }
+}
+
 TEST(EcefToGeodeticTest, EquatorAtThePrimeMeridianShowsZeros) {
   GeodeticPosition p = EcefToGeodetic(6378137, 0, 0);
   EXPECT_EQ(Shown("%-10.5f", p.latitude * kDegreesPerRadian), "0.00000   ");
