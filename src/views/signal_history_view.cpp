@@ -14,6 +14,7 @@
 #include "feeds/program_core.h"
 #include "platform/app_services.h"
 #include "platform/profile.h"
+#include "views/named_font.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -31,9 +32,7 @@ constexpr int kSwatch = 14;
 }  // namespace
 
 QFont CSignalHistoryView::PlotFont() {
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(11);
-  return font;
+  return NamedPixelFont(QStringLiteral("Liberation Sans"), 11, QFont::Normal);
 }
 
 QColor CSignalHistoryView::SatelliteColour(int satellite) {

@@ -14,6 +14,7 @@
 #include "feeds/program_core.h"
 #include "platform/profile.h"
 #include "views/signal_view_colours.h"
+#include "views/named_font.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -42,9 +43,7 @@ double RoundedUp(double metres) {
 }  // namespace
 
 QFont CStatisticsView::FiguresFont() {
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(12);
-  return font;
+  return NamedPixelFont(QStringLiteral("Liberation Sans"), 12, QFont::Normal);
 }
 
 CStatisticsView::CStatisticsView(ProgramCore& core, QWidget* parent) : CFeedView(core, parent) {
