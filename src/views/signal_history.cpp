@@ -30,6 +30,7 @@ void SignalHistory::Clear() {
   timed_ = false;
   lastKnown_ = 0;
   epoch_ = 0;
+  lastNavigation_ = NavigationSection{};
 }
 
 void SignalHistory::AddTracker(const TrackerSection& tracker) {
@@ -55,17 +56,22 @@ void SignalHistory::AddTracker(const TrackerSection& tracker) {
     Samples& samples = satellites_[slot.satellite];
     // A satellite in two slots of one record is shown once.
     if (!samples.empty() && samples.back().epoch == epoch_) continue;
-    samples.push_back({time, epoch_, slot.AverageCNo, false});
+    samples.push_back(
+        {time, epoch_, slot.AverageCNo, IsUsedInFix(lastNavigation_, slot.satellite)});
   }
   Trim();
 }
 
 void SignalHistory::AddNavigation(const NavigationSection& navigation) {
+  lastNavigation_ = navigation;
   const double time = RecordTime(navigation.week, navigation.tow);
   if (time >= 0) {
     timed_ = true;
     lastKnown_ = time;
   }
+  // The latest tracker samples take this fix list when they are of the same moment;
+  // a later one belongs to the tracker still to come.
+  if (time >= 0 && time != latest_) return;
   for (auto& [satellite, samples] : satellites_) {
     if (samples.empty() || samples.back().epoch != epoch_) continue;
     samples.back().used = IsUsedInFix(navigation, satellite);

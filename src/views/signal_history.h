@@ -50,4 +50,6 @@ class SignalHistory {
   bool timed_ = false;    // a record with a time was seen
   double lastKnown_ = 0;  // latest time of any record
   uint32_t epoch_ = 0;
+  // The latest fix list: receivers send it before or after the tracker of an epoch.
+  NavigationSection lastNavigation_{};
 };

@@ -90,6 +90,16 @@ TEST(SignalHistoryTest, NavigationMarksTheLatestSamplesUsed) {
   EXPECT_EQ(Samples(h, 9), (Rows{{10, 30, true}, {11, 31, true}}));
 }
 
+TEST(SignalHistoryTest, NavigationBeforeTheTrackerMarksItToo) {
+  SignalHistory h;
+  h.AddNavigation(Navigation(10, {5}));
+  h.AddTracker(Tracker(10, {{5, 40}, {9, 30}}));
+  h.AddNavigation(Navigation(11, {9}));
+  h.AddTracker(Tracker(11, {{5, 41}, {9, 31}}));
+  EXPECT_EQ(Samples(h, 5), (Rows{{10, 40, true}, {11, 41, false}}));
+  EXPECT_EQ(Samples(h, 9), (Rows{{10, 30, false}, {11, 31, true}}));
+}
+
 TEST(SignalHistoryTest, RecordsWithoutTimeTakeTheLatestKnownOrCountSeconds) {
   SignalHistory untimed;
   untimed.AddTracker(Tracker(0, {{7, 20}}));
@@ -103,7 +113,8 @@ TEST(SignalHistoryTest, RecordsWithoutTimeTakeTheLatestKnownOrCountSeconds) {
   compact.AddTracker(Tracker(0, {{7, 20}}));
   compact.AddNavigation(Navigation(51, {7}));
   compact.AddTracker(Tracker(0, {{7, 22}}));
-  EXPECT_EQ(Samples(compact, 7), (Rows{{50, 20, true}, {51, 22, false}}));
+  // A tracker takes the fix list of the navigation record before it.
+  EXPECT_EQ(Samples(compact, 7), (Rows{{50, 20, false}, {51, 22, true}}));
 }
 
 TEST(SignalHistoryTest, ClockSetBackStartsAgain) {
@@ -140,7 +151,7 @@ TEST(SignalHistoryTest, CsvInTimeOrder) {
             "week,tow,satellite,cno,used\n"
             "2100,10.00,5,40,1\n"
             "2100,10.00,9,30,0\n"
-            "2100,10.50,5,41,0\n");
+            "2100,10.50,5,41,1\n");
 }
 
 }  // namespace
