@@ -139,7 +139,10 @@ QPoint CSignalHistoryView::LegendTopLeft() const {
 }
 
 QPointF CSignalHistoryView::PlotPoint(double time, double cno) const {
-  const QRectF plot = PlotRect();
+  return Mapped(PlotRect(), time, cno);
+}
+
+QPointF CSignalHistoryView::Mapped(const QRectF& plot, double time, double cno) const {
   const double window = history_.window();
   const double x = plot.right() - (history_.latest() - time) / window * (plot.width() - 1);
   const double y =
@@ -173,7 +176,7 @@ void CSignalHistoryView::Paint(QPainter& p) const {
 
   // Grid every 10 dB-Hz, labelled on the left.
   for (int cno = 0; cno <= kTopCNo; cno += 10) {
-    const int y = qRound(PlotPoint(history_.latest(), cno).y());
+    const int y = qRound(Mapped(plot, history_.latest(), cno).y());
     p.setPen(cno == 0 ? Qt::black : QColor(215, 215, 215));
     p.drawLine(plot.left(), y, plot.right(), y);
     p.setPen(Qt::black);
@@ -191,7 +194,7 @@ void CSignalHistoryView::Paint(QPainter& p) const {
   p.drawText(plot.right() - metrics.horizontalAdvance(now), baseline, now);
   if (minutes >= 2) {
     const QString middle = QStringLiteral("-%1 min").arg(minutes / 2.0);
-    const double x = PlotPoint(history_.latest() - minutes * 30.0, 0).x();
+    const double x = Mapped(plot, history_.latest() - minutes * 30.0, 0).x();
     p.drawText(QPointF(x - metrics.horizontalAdvance(middle) / 2.0, baseline), middle);
   }
 
@@ -223,7 +226,7 @@ void CSignalHistoryView::Paint(QPainter& p) const {
         flush(previous && previous->used);
         if (continues) run << last;
       }
-      if (s.cno != 0) run << PlotPoint(s.time, s.cno);
+      if (s.cno != 0) run << Mapped(plot, s.time, s.cno);
       previous = &s;
     }
     flush(previous && previous->used);

@@ -58,6 +58,8 @@ class CSignalHistoryView : public CFeedView {
   void Export(bool png);
   int Top() const;
   int LegendWidth() const;
+  // PlotPoint within a plot box worked out once a picture, not once a sample.
+  QPointF Mapped(const QRectF& plot, double time, double cno) const;
 
   SignalHistory history_;
   QWidget* bar_ = nullptr;

@@ -13,8 +13,8 @@
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
 #include "platform/profile.h"
-#include "views/signal_view_colours.h"
 #include "views/named_font.h"
+#include "views/signal_view_colours.h"
 #include "views/view_registry.h"
 
 namespace {
@@ -140,7 +140,7 @@ void CStatisticsView::Reset() {
 }
 
 std::vector<SummaryLine> CStatisticsView::Lines() const {
-  return SummaryLines(statistics_, truthOn_ || statistics_.Accuracy().pairs > 0);
+  return SummaryLines(statistics_, truthOn_ || !statistics_.RecentErrors().empty());
 }
 
 int CStatisticsView::FiguresTop() const {
@@ -155,10 +155,14 @@ QRect CStatisticsView::RowRect(int row) const {
 }
 
 int CStatisticsView::ValueColumn() const {
-  const QFontMetrics metrics(FiguresFont());
-  int widest = 0;
-  for (const SummaryLine& line : SummaryLines(statistics_, true))
-    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line.name)));
+  // The names only: taken from empty statistics, which cost nothing to sum up.
+  static const int widest = [] {
+    const QFontMetrics metrics(FiguresFont());
+    int w = 0;
+    for (const SummaryLine& line : SummaryLines(FixStatistics(), true))
+      w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(line.name)));
+    return w;
+  }();
   return kMargin + widest + kColumnGap;
 }
 
@@ -184,13 +188,20 @@ QRect CStatisticsView::PlotRect() const {
 }
 
 double CStatisticsView::PlotRange() const {
-  const AccuracyFigures a = statistics_.Accuracy();
-  return RoundedUp(std::max(1.0, 1.25 * a.cep95));
+  return RangeFor(statistics_.Accuracy());
+}
+
+double CStatisticsView::RangeFor(const AccuracyFigures& accuracy) {
+  return RoundedUp(std::max(1.0, 1.25 * accuracy.cep95));
 }
 
 QPointF CStatisticsView::PlotPoint(double north, double east) const {
+  return Mapped(north, east, PlotRange());
+}
+
+QPointF CStatisticsView::Mapped(double north, double east, double range) const {
   const QRectF plot = PlotRect();
-  const double scale = plot.width() / 2 / PlotRange();
+  const double scale = plot.width() / 2 / range;
   return QPointF(plot.center().x() + east * scale, plot.center().y() - north * scale);
 }
 
@@ -238,7 +249,9 @@ void CStatisticsView::PaintPlot(QPainter& p, const AccuracyFigures& accuracy) co
   p.setPen(Qt::black);
   p.setBrush(Qt::NoBrush);
   p.drawRect(plot.adjusted(0, 0, -1, -1));
-  const QPointF centre = PlotPoint(0, 0);
+  // The percentiles behind the range are worked out once a picture, not once a point.
+  const double range = RangeFor(accuracy);
+  const QPointF centre = Mapped(0, 0, range);
   p.setPen(QColor(190, 190, 190));
   p.drawLine(QPointF(plot.left() + 1, centre.y()), QPointF(plot.right() - 1, centre.y()));
   p.drawLine(QPointF(centre.x(), plot.top() + 1), QPointF(centre.x(), plot.bottom() - 1));
@@ -246,7 +259,7 @@ void CStatisticsView::PaintPlot(QPainter& p, const AccuracyFigures& accuracy) co
   const QFontMetrics metrics(FiguresFont());
   p.setPen(Qt::black);
   p.drawText(plot.left() + 4, plot.bottom() - 4 - metrics.descent(),
-             QString::asprintf("±%g m", PlotRange()));
+             QString::asprintf("±%g m", range));
   p.drawText(QPointF(centre.x() + 4, plot.top() + 2 + metrics.ascent()), QStringLiteral("N"));
   p.drawText(QPointF(plot.right() - 4 - metrics.horizontalAdvance('E'), centre.y() - 4),
              QStringLiteral("E"));
@@ -262,11 +275,11 @@ void CStatisticsView::PaintPlot(QPainter& p, const AccuracyFigures& accuracy) co
   p.setPen(Qt::NoPen);
   p.setBrush(BlueColour());
   for (const NorthEastUp& e : statistics_.RecentErrors()) {
-    const QPointF at = PlotPoint(e.north, e.east);
+    const QPointF at = Mapped(e.north, e.east, range);
     p.drawRect(QRectF(at.x() - 1, at.y() - 1, 2, 2));
   }
   p.setBrush(Qt::NoBrush);
-  const double scale = plot.width() / 2.0 / PlotRange();
+  const double scale = plot.width() / 2.0 / range;
   p.setPen(QPen(GreenColour(), 2));
   p.drawEllipse(centre, accuracy.cep50 * scale, accuracy.cep50 * scale);
   p.setPen(QPen(RedColour(), 2));

@@ -55,6 +55,8 @@ class CStatisticsView : public CFeedView {
   void Changed();
   void PaintPlot(QPainter& p, const AccuracyFigures& accuracy) const;
   int ValueColumn() const;
+  static double RangeFor(const AccuracyFigures& accuracy);
+  QPointF Mapped(double north, double east, double range) const;
   int FiguresTop() const;
 
   FixStatistics statistics_;
