@@ -10,8 +10,9 @@ constexpr int kPreferences = 32830;
 constexpr int kVelkProg = 32833;
 constexpr int kAbout = 57664;
 constexpr int kExit = 57665;
-// View, by view index 0..7
-constexpr int kViewCommands[8] = {32771, 32772, 32773, 32777, 32774, 32775, 32776, 32778};
+// View, by view index 0..9
+constexpr int kViewCommands[10] = {32771, 32772, 32773, 32777, 32774,
+                                   32775, 32776, 32778, 32779, 32780};
 // Action
 constexpr int kOpenDataSource = 32785;
 constexpr int kOpenLogFile = 32786;

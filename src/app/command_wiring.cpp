@@ -104,6 +104,7 @@ void CommandWiring::InstallActions() {
     if (CMeasuredFeed* feed = Feed()) {
       Link(*feed).InitializeReceiverLink();
       recorder_.Follow(Feed());
+      if (CFeedDoc* document = frame_->document()) document->ReceiverStarting();
     }
   };
   Add(cmd::kSwitchToNmea, [this](CMeasuredFeed& feed) {

@@ -33,7 +33,7 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  static constexpr int kToolBarEntries = 12;
+  static constexpr int kToolBarEntries = 15;
   static constexpr int kOpenButton = 7;
   static constexpr int kPauseButton = 8;
   // User choices of views reach the settings file at most this often.

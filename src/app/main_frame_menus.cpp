@@ -29,7 +29,14 @@ constexpr int kToolBarCommands[CMainFrame::kToolBarEntries] = {cmd::kDataSourceS
                                                                cmd::kPauseDisplay,
                                                                cmd::kOpenLogFile,
                                                                0,
-                                                               cmd::kInitializeDataSource};
+                                                               cmd::kInitializeDataSource,
+                                                               0,
+                                                               32779,
+                                                               32780};
+// The image of each button, -1 for separators. Images 9 and 10 are the second faces of
+// the pause and open buttons.
+constexpr int kToolBarImages[CMainFrame::kToolBarEntries] = {0, 1, -1, 2, 3,  4,  -1, 5,
+                                                             6, 7, -1, 8, -1, 11, 12};
 
 struct ReplayItem {
   int id;
@@ -110,6 +117,8 @@ void CMainFrame::BuildMenus() {
   AddItem(view, 32771, QStringLiteral("&Signal Level"), true);
   AddItem(view, 32772, QStringLiteral("&Tracking"), true);
   AddItem(view, 32773, QStringLiteral("&Map"), true);
+  AddItem(view, 32779, QStringLiteral("Stat&istics"), true);
+  AddItem(view, 32780, QStringLiteral("Signal &History"), true);
   QMenu* messages = view->addMenu(QStringLiteral("M&essages"));
   AddItem(messages, 32777, QStringLiteral("&Navigation"), true);
   AddItem(messages, 32774, QStringLiteral("&Development"), true);
@@ -180,7 +189,6 @@ void CMainFrame::BuildToolBar() {
   toolBar_ = addToolBar(QStringLiteral("Tool Bar"));
   toolBar_->setObjectName(QStringLiteral("MainToolBar"));
   toolBar_->setMovable(false);
-  int image = 0;
   for (int button = 0; button < kToolBarEntries; ++button) {
     int id = kToolBarCommands[button];
     if (id == 0) {
@@ -194,7 +202,7 @@ void CMainFrame::BuildToolBar() {
     button_action->setCheckable(actions_[id]->isCheckable());
     connect(button_action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     toolBar_->addAction(button_action);
-    toolBarImages_[button] = image++;
+    toolBarImages_[button] = kToolBarImages[button];
     button_action->setIcon(DrawToolBarImage(toolBarImages_[button]));
   }
 }

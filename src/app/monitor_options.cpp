@@ -88,7 +88,8 @@ MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
 
 std::vector<int> ParseViewList(const std::string& names) {
   static const char* const kNames[kViewCount] = {"signal",      "tracking", "map",   "navigation",
-                                                 "development", "response", "error", "dgps"};
+                                                 "development", "response", "error", "dgps",
+                                                 "statistics",  "history"};
   std::vector<int> views;
   std::stringstream stream(Lower(names));
   std::string item;

@@ -111,6 +111,25 @@ void DrawInitialize(QPainter& p) {  // a reset arrow around a dot
   p.drawEllipse(6, 6, 4, 4);
 }
 
+void DrawStatistics(QPainter& p) {  // scattered fixes inside a circle
+  p.setPen(QPen(kBlue, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(1, 1, 13, 13);
+  p.setPen(QPen(kRed, 2));
+  for (const QPoint& at : {QPoint(7, 6), QPoint(9, 8), QPoint(6, 9), QPoint(10, 5)})
+    p.drawPoint(at);
+}
+
+void DrawSignalHistory(QPainter& p) {  // two signal lines over time
+  p.setPen(QPen(Qt::black, 1));
+  p.drawLine(1, 1, 1, 14);
+  p.drawLine(1, 14, 15, 14);
+  p.setPen(QPen(kGreen.darker(120), 2));
+  p.drawPolyline(QPolygon({QPoint(2, 5), QPoint(6, 4), QPoint(10, 6), QPoint(14, 3)}));
+  p.setPen(QPen(kBlue, 2));
+  p.drawPolyline(QPolygon({QPoint(2, 11), QPoint(6, 9), QPoint(10, 12), QPoint(14, 10)}));
+}
+
 }  // namespace
 
 QIcon DrawToolBarImage(int index) {
@@ -151,6 +170,12 @@ QIcon DrawToolBarImage(int index) {
       break;
     case 10:
       DrawSourceOpen(p);
+      break;
+    case 11:
+      DrawStatistics(p);
+      break;
+    case 12:
+      DrawSignalHistory(p);
       break;
     default:
       break;

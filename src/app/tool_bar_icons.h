@@ -4,7 +4,7 @@
 
 #include <QIcon>
 
-constexpr int kToolBarImageCount = 11;
+constexpr int kToolBarImageCount = 13;
 
 QIcon DrawToolBarImage(int index);
 QIcon ProgramIcon();

@@ -21,9 +21,9 @@ CViewFrame::~CViewFrame() {
 }
 
 const char* CViewFrame::PlacementKey(int viewIndex) {
-  static const char* const kKeys[kViewCount] = {"SignalView", "RadarView",     "MapView",
-                                                "NavMsgView", "DebugDataView", "QueryView",
-                                                "ErrorView",  "DGPSStatusView"};
+  static const char* const kKeys[kViewCount] = {
+      "SignalView", "RadarView", "MapView",        "NavMsgView",     "DebugDataView",
+      "QueryView",  "ErrorView", "DGPSStatusView", "StatisticsView", "SignalHistoryView"};
   return viewIndex >= 0 && viewIndex < kViewCount ? kKeys[viewIndex] : nullptr;
 }
 

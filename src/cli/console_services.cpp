@@ -7,8 +7,9 @@
 #include "platform/one_shot_message.h"
 #include "protocol/program_state.h"
 
-void ConsoleServices::NotifyDocuments(int code, const MessageRecord*) {
+void ConsoleServices::NotifyDocuments(int code, const MessageRecord* record) {
   if (code == kMeasuredSourceEnded) sourceEnded = true;
+  if (code == kNewRecord && record && onRecord) onRecord(*record);
 }
 
 int ConsoleServices::MessageBox(const std::string& text, int /*style*/) {

@@ -1,6 +1,7 @@
 // The shell services of the headless decoder: message boxes become lines on stderr.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/app_services.h"
@@ -22,6 +23,8 @@ class ConsoleServices : public AppServices {
   // Without a user to ask, the generation stays as detected.
   void SelectTargetSoftware() override {}
 
+  // Called with every record the measured feed delivers.
+  std::function<void(const MessageRecord&)> onRecord;
   bool sourceEnded = false;
   int errors = 0;
 

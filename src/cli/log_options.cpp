@@ -26,6 +26,10 @@ const char* const kLogUsage =
     "      --header                 write the log's opening and closing lines\n"
     "  -o, --output FILE            write to FILE instead of standard output\n"
     "      --profile FILE           settings file (CSV base week and time of week)\n"
+    "      --stats                  print the fix statistics at the end, one figure a\n"
+    "                               line; each capture counts as a start\n"
+    "      --truth FILE             with --stats: accuracy against this truth file\n"
+    "                               (time base: TrueWeekNo and TrueTOW of the profile)\n"
     "  -h, --help                   show this help\n";
 
 namespace {
@@ -92,6 +96,10 @@ std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
       options.header = true;
     } else if (arg == "-o" || arg == "--output") {
       if (!value(options.output)) return "--output needs a file name";
+    } else if (arg == "--stats") {
+      options.stats = true;
+    } else if (arg == "--truth") {
+      if (!value(options.truth) || options.truth.empty()) return "--truth needs a file name";
     } else if (arg == "--profile") {
       if (!value(options.profile)) return "--profile needs a file name";
     } else if (arg == "-p" || arg == "--port") {
@@ -119,6 +127,7 @@ std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
     }
   }
   if (options.help) return "";
+  if (!options.truth.empty() && !options.stats) return "--truth needs --stats";
   if (!options.port.empty()) {
     if (!options.files.empty()) return "give either --port or input files, not both";
     if (options.format == LogOptions::Format::kCsv) return "--format csv reads files only";

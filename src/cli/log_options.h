@@ -22,6 +22,9 @@ struct LogOptions {
   std::string baud = "19200";
   double seconds = 0;
   std::string record;
+  // Fix statistics at the end of the run, with accuracy against a truth file.
+  bool stats = false;
+  std::string truth;
   bool help = false;
 };
 

@@ -1,8 +1,10 @@
 // corvane-log: the headless decoder. Replays captures through the same receive path
 // and message log as the desktop program, as fast as the machine allows, or decodes a
 // live receiver on a serial port in real time.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "cli/console_services.h"
@@ -10,11 +12,14 @@
 #include "cli/log_options.h"
 #include "cli/output_file.h"
 #include "cli/real_time_timer_loop.h"
+#include "document/fix_statistics.h"
+#include "document/fix_summary.h"
 #include "feeds/binary_file_source.h"
 #include "feeds/measured_feed.h"
 #include "feeds/program_core.h"
 #include "feeds/serial_source.h"
 #include "feeds/text_file_source.h"
+#include "feeds/true_feed.h"
 #include "platform/clock.h"
 #include "platform/ini_profile.h"
 #include "platform/memory_profile.h"
@@ -88,6 +93,42 @@ bool Replay(ProgramCore& core, ConsoleServices& services, ImmediateTimerLoop& ti
   feed.Close();
   return services.errors == errorsBefore;
 }
+
+// Fix statistics over the records of the run, paired with a truth file when one is
+// given. Only navigation records ask for truth: a tracker record would otherwise drop
+// every position line of the file looking for a tracker of its own.
+class StatisticsCollector {
+ public:
+  StatisticsCollector(ProgramCore& core, const LogOptions& options) : truthFeed_(core.context) {
+    if (options.truth.empty()) return;
+    truthFeed_.source = std::make_unique<CTextFileSource>(&truthFeed_, core.context, options.truth);
+    // A file that cannot be opened has said so on stderr.
+    truthOpen_ = truthFeed_.source->Open(kModePulled, "") != 0;
+    if (truthOpen_) truthFeed_.source->Start();
+  }
+  bool truthOpen() const { return truthOpen_; }
+  void Start() { statistics_.MarkStart(); }
+
+  void Take(const MessageRecord& record) {
+    if (record.type != 2) return;
+    const NavigationSection& n = record.navigation;
+    statistics_.AddEpoch(n);
+    if (!truthOpen_) return;
+    const MessageRecord* truth = truthFeed_.MatchTrue(record);
+    if (truth && truth->type == 1 && ClassifyFix(n.Mode1) != FixKind::kNoFix)
+      statistics_.AddTruthPair(n, truth->navigation);
+  }
+
+  void Print(bool withTruth) const {
+    for (const SummaryLine& line : SummaryLines(statistics_, withTruth))
+      std::printf("%s\n", SummaryText(line).c_str());
+  }
+
+ private:
+  CTrueFeed truthFeed_;
+  bool truthOpen_ = false;
+  FixStatistics statistics_;
+};
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -186,15 +227,34 @@ int main(int argc, char** argv) {
   ChooseSelection(options, flags);
   LogOutput output{core, options, flags, {}};
 
+  std::unique_ptr<StatisticsCollector> statistics;
+  if (options.stats) {
+    statistics = std::make_unique<StatisticsCollector>(core, options);
+    if (!options.truth.empty() && !statistics->truthOpen()) return 1;
+    services.onRecord = [&](const MessageRecord& record) { statistics->Take(record); };
+  }
+
   CMeasuredFeed feed(core.context);
   bool allRead = true;
   if (live) {
     CatchInterrupts();
+    if (statistics) statistics->Start();
     allRead = Live(core, liveTimers, clock, feed, output);
   }
-  for (const std::string& file : options.files)
+  for (const std::string& file : options.files) {
+    // Each capture is a start of its own for the time to first fix.
+    if (statistics) statistics->Start();
     allRead = Replay(core, services, timers, feed, output, file) && allRead;
+  }
   core.log.CloseHeadless(options.header);
   const bool written = output.file.Close();
-  return allRead && written ? 0 : 1;
+  bool summaryWritten = true;
+  if (statistics) {
+    statistics->Print(!options.truth.empty());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "corvane-log: cannot write standard output: %s\n", std::strerror(errno));
+      summaryWritten = false;
+    }
+  }
+  return allRead && written && summaryWritten ? 0 : 1;
 }

@@ -11,9 +11,10 @@
 struct MessageRecord;
 
 enum UpdateHint {
-  kHintNewRecord = 1,       // with the record
+  kHintNewRecord = 1,  // with the record
   kHintSettingsChanged = 3,
-  kHintSourceOpening = 4,   // views clear their displays
+  kHintSourceOpening = 4,     // views clear their displays
+  kHintReceiverStarting = 5,  // the receiver was told to initialise (warm, cold or hot)
 };
 
 // What the document needs of its views; the Qt program walks its view frames.
@@ -33,6 +34,8 @@ class CFeedDoc {
   int OpenDataSource();
   void CloseDataSource();
   void PauseDisplay(bool on);
+  // Tells the views that the receiver was told to start again.
+  void ReceiverStarting() { views_.UpdateAllViews(kHintReceiverStarting, nullptr); }
   // The broadcast of the feeds and the preferences dialog (1027, 1029, 1030, 1034).
   void OnNotify(int code, const MessageRecord* record);
   // Closes the data source; the main frame is told (1028) by the caller once the

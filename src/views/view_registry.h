@@ -1,10 +1,10 @@
-// The eight document templates: one per view index, each with its frame title and a
+// The document templates: one per view index, each with its frame title and a
 // factory. Views register themselves from their own source files, so the program
 // offers exactly the views it was built with.
 #pragma once
 
-#include <functional>
 #include <QString>
+#include <functional>
 
 class CFeedView;
 class ProgramCore;
@@ -19,7 +19,9 @@ enum ViewIndex {
   kResponseView = 5,
   kErrorView = 6,
   kDgpsStatusView = 7,
-  kViewCount = 8,
+  kStatisticsView = 8,
+  kSignalHistoryView = 9,
+  kViewCount = 10,
 };
 
 struct ViewTemplate {

@@ -178,13 +178,18 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame.action(cmd::kCloseAll)->text(), QStringLiteral("Close A&ll"));
     QCOMPARE(frame.action(32778)->text(), QStringLiteral("D&GPS Status"));
     QCOMPARE(frame.toolBar()->actions().size(), CMainFrame::kToolBarEntries);
-    const int expected[] = {57601, 32833, 0, 32771, 32772, 32773, 0, 32785, 32787, 32786, 0, 32788};
+    QCOMPARE(frame.action(32779)->text(), QStringLiteral("Stat&istics"));
+    QCOMPARE(frame.action(32780)->text(), QStringLiteral("Signal &History"));
+    const int expected[] = {57601, 32833, 0, 32771, 32772, 32773, 0,    32785,
+                            32787, 32786, 0, 32788, 0,     32779, 32780};
     for (int button = 0; button < CMainFrame::kToolBarEntries; ++button) {
       QCOMPARE(CMainFrame::ToolBarCommand(button), expected[button]);
       QCOMPARE(frame.toolBar()->actions()[button]->isSeparator(), expected[button] == 0);
     }
     QCOMPARE(frame.ToolBarImage(CMainFrame::kOpenButton), 5);
     QCOMPARE(frame.ToolBarImage(CMainFrame::kPauseButton), 6);
+    QCOMPARE(frame.ToolBarImage(13), 11);
+    QCOMPARE(frame.ToolBarImage(14), 12);
   }
 
   void toggleViewHidesAndShowsTheSameFrame() {
@@ -195,7 +200,7 @@ class MainFrameTest : public QObject {
     QVERIFY(frame.document());
     CViewFrame* tracking = frame.viewFrame(1);
     QVERIFY(tracking && !tracking->isHidden());
-    QCOMPARE(frame.openViews(), std::string("01000000"));
+    QCOMPARE(frame.openViews(), std::string("0100000000"));
     QCOMPARE(rig.profile.GetText("Main", "OpenViews", ""), "01" + std::string(97, '0'));
     QVERIFY(frame.action(32772)->isChecked());
 
@@ -203,12 +208,12 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame.viewFrame(1), tracking);
     QVERIFY(tracking->isHidden());
     QVERIFY(!frame.action(32772)->isChecked());
-    QCOMPARE(frame.openViews(), std::string("00000000"));
+    QCOMPARE(frame.openViews(), std::string("0000000000"));
 
     frame.OnCommand(32772);
     QCOMPARE(frame.viewFrame(1), tracking);
     QVERIFY(!tracking->isHidden());
-    QCOMPARE(frame.openViews(), std::string("01000000"));
+    QCOMPARE(frame.openViews(), std::string("0100000000"));
   }
 
   void closeAllHidesVisibleAndShowsHidden() {
@@ -222,7 +227,7 @@ class MainFrameTest : public QObject {
     frame.OnCommand(cmd::kCloseAll);
     QVERIFY(frame.viewFrame(0)->isHidden());
     QVERIFY(!frame.viewFrame(1)->isHidden());
-    QCOMPARE(frame.openViews(), std::string("01000000"));
+    QCOMPARE(frame.openViews(), std::string("0100000000"));
   }
 
   void textLinesSwitchTheLayout() {
@@ -233,14 +238,14 @@ class MainFrameTest : public QObject {
       return dialog.result();
     };
     QVERIFY(frame.OnDataSourceSetup());
-    QCOMPARE(frame.openViews(), std::string("10011000"));
+    QCOMPARE(frame.openViews(), std::string("1001100000"));
     rig.services.PostToMainFrame(kTextDataArrived);
     QVERIFY(frame.viewFrame(kNavigationView) && !frame.viewFrame(kNavigationView)->isHidden());
     QCoreApplication::sendPostedEvents(&frame);  // the posted message arrives
     QVERIFY(frame.viewFrame(kNavigationView)->isHidden());
     QVERIFY(!frame.viewFrame(kDevelopmentView)->isHidden());
     QVERIFY(!frame.viewFrame(kSignalView)->isHidden());
-    QCOMPARE(frame.openViews(), std::string("10001000"));
+    QCOMPARE(frame.openViews(), std::string("1000100000"));
     QCOMPARE(frame.mdiArea()->activeSubWindow(), frame.viewFrame(kDevelopmentView));
   }
 
@@ -433,8 +438,9 @@ class MainFrameTest : public QObject {
   void viewPlacementSurvivesNewDocumentAndRestart_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("key");
-    const char* keys[] = {"SignalView",    "RadarView", "MapView",   "NavMsgView",
-                          "DebugDataView", "QueryView", "ErrorView", "DGPSStatusView"};
+    const char* keys[] = {"SignalView",     "RadarView",        "MapView",   "NavMsgView",
+                          "DebugDataView",  "QueryView",        "ErrorView", "DGPSStatusView",
+                          "StatisticsView", "SignalHistoryView"};
     for (int index = 0; index < kViewCount; ++index)
       QTest::newRow(keys[index]) << index << QString(keys[index]);
   }

@@ -75,6 +75,7 @@ class StartUpTest : public QObject {
     QVERIFY(options.Screenshot());
     QCOMPARE(options.screenshotAfter, 2.5);
     QCOMPARE(ParseViewList(options.screenshotViews), (std::vector<int>{2, 4, 7}));
+    QCOMPARE(ParseViewList("statistics,history,si,st,9"), (std::vector<int>{8, 9, 0, 8, 9}));
     QVERIFY(!Options({"--after", "soon"}).error.empty());
     QVERIFY(!Options({"--profile"}).error.empty());
     QVERIFY(!Options({}).open);

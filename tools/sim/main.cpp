@@ -51,12 +51,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corvane-sim: %s\n", openError.c_str());
     return 1;
   }
+  if (!options.truthFile.empty()) {
+    const std::string truthError = simulator.OpenTruth(options.truthFile);
+    if (!truthError.empty()) {
+      std::fprintf(stderr, "corvane-sim: cannot write %s: %s\n", options.truthFile.c_str(),
+                   truthError.c_str());
+      return 1;
+    }
+  }
   simulator.Run(&gStop, &gBreak);
 
   const std::string report = simulator.Report();
   int status = 0;
   if (!options.countFile.empty() && !simulator.WriteCountFile(options.countFile)) {
     std::fprintf(stderr, "corvane-sim: cannot write %s\n", options.countFile.c_str());
+    status = 1;
+  }
+  if (!options.truthFile.empty() && !simulator.CloseTruth()) {
+    std::fprintf(stderr, "corvane-sim: cannot write %s\n", options.truthFile.c_str());
     status = 1;
   }
   std::fprintf(stderr, "corvane-sim: %s\n", report.c_str());

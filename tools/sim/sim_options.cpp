@@ -38,6 +38,8 @@ const char* SimUsage() {
          "                         start position (default: the random data's base position)\n"
          "  --seconds S            stop after S seconds (default: run until SIGINT/SIGTERM)\n"
          "  --count-file FILE      write the frame counts there on exit\n"
+         "  --truth FILE           write the true position each second to FILE, a truth\n"
+         "                         file whose first line gives its TrueWeekNo and TrueTOW\n"
          "  --ok-to-send           send OK-to-send off and on around each burst\n"
          "  --no-break-detect      do not take a host switch to 9600 baud for a serial break\n"
          "  --srec-reply CODE      answer every firmware record with S<CODE> (e.g. SE)\n"
@@ -96,6 +98,9 @@ std::string ParseSimOptions(int argc, char** argv, SimOptions* o) {
       o->positionGiven = true;
     } else if (arg == "--seconds") {
       if (!number(&o->seconds) || o->seconds < 0) return "--seconds needs a number >= 0";
+    } else if (arg == "--truth") {
+      if (!value(&text) || *text == '\0') return "--truth needs a file name";
+      o->truthFile = text;
     } else if (arg == "--count-file") {
       if (!value(&text) || *text == '\0') return "--count-file needs a file name";
       o->countFile = text;

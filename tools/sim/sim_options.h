@@ -13,6 +13,7 @@ struct SimOptions {
   bool positionGiven = false;
   double seconds = 0;  // run time; 0 runs until a signal
   std::string countFile;
+  std::string truthFile;  // the true position each second, as a truth file
 
   bool okToSend = false;
   bool breakOn9600 = true;  // take the host switching to 9600 baud for a break

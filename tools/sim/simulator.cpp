@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -372,6 +373,7 @@ void Simulator::Run(volatile std::sig_atomic_t* stop, volatile std::sig_atomic_t
       // Stamped with the second it belongs to, not the moment the loop woke: a receiver's
       // periodic messages are exactly one second apart in GPS time.
       Tick(tick, static_cast<double>(tick));
+      if (truth_) WriteTruth(static_cast<double>(tick));
       ++tick;
       // Ticks stay on whole seconds from the start; a late loop skips, never drifts.
       nextTick = start_ + std::chrono::seconds(tick);
@@ -400,6 +402,38 @@ void Simulator::Run(volatile std::sig_atomic_t* stop, volatile std::sig_atomic_t
     }
   }
   link_.Linger(300);
+}
+
+std::string Simulator::OpenTruth(const std::string& path) {
+  truth_ = std::fopen(path.c_str(), "w");
+  if (!truth_) return std::strerror(errno);
+  truthBase_ = gpsStart_;
+  // The data source setup takes the file's base time from these two numbers.
+  std::fprintf(truth_, "; corvane-sim truth: TrueWeekNo=%lld TrueTOW=%lld\n",
+               static_cast<long long>(truthBase_ / kWeekHundredths),
+               static_cast<long long>(truthBase_ % kWeekHundredths));
+  if (std::fflush(truth_) != 0) truthOk_ = false;
+  return std::string();
+}
+
+bool Simulator::CloseTruth() {
+  if (truth_ && std::fclose(truth_) != 0) truthOk_ = false;
+  truth_ = nullptr;
+  return truthOk_;
+}
+
+void Simulator::WriteTruth(double t) {
+  // The sky's own position, whether or not the receiver is navigating or talking.
+  const SkySnapshot sky = Sky(t);
+  const int64_t at = gpsStart_ + static_cast<int64_t>(std::llround(t * 100));
+  // A receiver clock set before the file's start has no line in it.
+  if (at < truthBase_ || !truthOk_) return;
+  const int wrote = std::fprintf(
+      truth_, "%lld,%ld,%ld,%ld,%ld,%ld,%ld\n", static_cast<long long>((at - truthBase_) / 100),
+      std::lround(sky.position.x), std::lround(sky.position.y), std::lround(sky.position.z),
+      std::lround(sky.velocity.x), std::lround(sky.velocity.y), std::lround(sky.velocity.z));
+  // Flushed each second so that a reader following the file sees whole lines.
+  if (wrote < 0 || std::fflush(truth_) != 0) truthOk_ = false;
 }
 
 std::string Simulator::Report() const {

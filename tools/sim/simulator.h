@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ class Simulator : public CommandSink {
   // The counts line for stderr and, when asked, the count file.
   std::string Report() const;
   bool WriteCountFile(const std::string& path) const;
+  // Opens the truth file; "" or the system's reason.
+  std::string OpenTruth(const std::string& path);
+  // False when a truth line could not be written.
+  bool TruthWritten() const { return truthOk_; }
+  // Closes the truth file; false when any of it could not be written.
+  bool CloseTruth();
 
   // CommandSink
   void OnCommand(const std::vector<uint8_t>& payload) override;
@@ -55,6 +62,10 @@ class Simulator : public CommandSink {
   void SwitchNow();
   void FallBackAfterBreak(const char* why);
   void LeaveFirmware();
+  void WriteTruth(double t);
+  std::FILE* truth_ = nullptr;
+  bool truthOk_ = true;
+  int64_t truthBase_ = 0;  // hundredths since the GPS epoch of the file's time 0
   void Note(const std::string& text) const;
 
   SimOptions options_;
