@@ -8,6 +8,7 @@ class FrameReceiver;
 class MessageLog;
 class Profile;
 class ReceiveHooks;
+class RecordTaps;
 class TimerService;
 struct ProgramState;
 
@@ -21,4 +22,5 @@ struct FeedContext {
   FrameReceiver& fileReceiver;
   FrameReceiver& serialReceiver;
   FrameReceiver& truthSerialReceiver;  // a serial truth source beside a serial measured one
+  RecordTaps* recordTaps = nullptr;     // null where nobody listens
 };

@@ -87,4 +87,25 @@ TEST(MeasuredFeed, PausedFeedStillLogsButTellsNoView) {
   EXPECT_EQ(text.rfind("2,", 0), 0u) << text;
 }
 
+TEST(MeasuredFeed, TapsSeeEveryRecordPausedOrNot) {
+  FeedFixture fx;
+  NavigationSection nav{};
+  nav.id = 2;
+  nav.week = 1200;
+  std::string bytes = Frame(EncodeNavigation(nav)) + Frame(EncodeNavigation(nav));
+  fx.UseFile(fx.dir.Write("nav.bin", bytes), "Binary");
+  std::vector<int> seen;
+  const int tap = fx.core->recordTaps.Add(
+      [&seen](const MessageRecord& record, const ProgramState&) { seen.push_back(record.type); });
+  CMeasuredFeed feed(fx.core->context);
+  ASSERT_EQ(feed.Open(), 1);
+  feed.SetPaused(1);
+  ASSERT_TRUE(fx.timers.FireKind(kTimerPacing));
+  EXPECT_EQ(seen, (std::vector<int>{2, 2}));
+  // A removed tap hears nothing more.
+  fx.core->recordTaps.Remove(tap);
+  feed.TakeRecord(&feed.record);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 }  // namespace
