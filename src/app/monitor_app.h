@@ -16,6 +16,7 @@
 
 class CMainFrame;
 class CommandWiring;
+class SessionOutputs;
 class QDialog;
 class QString;
 
@@ -46,6 +47,7 @@ class CMonitorApp {
   TimerTable& timers() { return timers_; }
   IniProfile& profile() { return profile_; }
   const MonitorOptions& options() const { return options_; }
+  SessionOutputs* outputs() const { return outputs_.get(); }
 
  private:
   bool CreateMainFrame();
@@ -58,6 +60,7 @@ class CMonitorApp {
   QtAppServices services_;
   ProgramCore core_;
   // Declared before the frame: its handlers must outlive it.
+  std::unique_ptr<SessionOutputs> outputs_;
   std::unique_ptr<CommandWiring> wiring_;
   std::unique_ptr<CMainFrame> frame_;
 };

@@ -22,5 +22,5 @@ struct FeedContext {
   FrameReceiver& fileReceiver;
   FrameReceiver& serialReceiver;
   FrameReceiver& truthSerialReceiver;  // a serial truth source beside a serial measured one
-  RecordTaps* recordTaps = nullptr;     // null where nobody listens
+  RecordTaps* recordTaps = nullptr;    // null where nobody listens
 };

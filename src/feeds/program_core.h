@@ -19,8 +19,15 @@ class ProgramCore {
       : trace(state, traceFile),
         log(profile, clock, state, &services),
         hooks(log, &trace, services),
-        context{state,         profile,        timers,         services,           log,
-                hooks,         fileReceiver,   serialReceiver, truthSerialReceiver,
+        context{state,
+                profile,
+                timers,
+                services,
+                log,
+                hooks,
+                fileReceiver,
+                serialReceiver,
+                truthSerialReceiver,
                 &recordTaps} {}
 
   ProgramState state;
