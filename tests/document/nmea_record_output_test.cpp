@@ -57,8 +57,12 @@ TEST(NmeaRecordOutput, ReceiverSentencesPassOnlyInTextMode) {
   out.TextLine("$GPTXT,binary text", false);
   out.TextLine("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", true);
   out.TextLine("not a sentence", true);
+  // Damaged on the way in: the checksum disagrees.
+  out.TextLine("$GPGGA,100000.00,3722.212,N,12159.868,W,1,07,1.2,10.0,M,,,,*4B", true);
+  // Without a checksum, as some sentences come.
+  out.TextLine("$PXYZ,1,2", true);
   const std::string expected =
-      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n$PXYZ,1,2\r\n";
   ASSERT_TRUE(out.client->ReadUntil(out.server, expected.size()));
   out.client->Read(0);
   EXPECT_EQ(out.client->received, expected);
