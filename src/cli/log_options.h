@@ -22,6 +22,12 @@ struct LogOptions {
   std::string baud = "19200";
   double seconds = 0;
   std::string record;
+  // Outputs beside the log: NMEA sentences over TCP ("[ADDR:]PORT") and track files.
+  std::string nmeaTcp;
+  std::string gpx, kml, csv;
+  // Print the serial ports found below `root` and do nothing else.
+  bool listPorts = false;
+  std::string root = "/";
   bool help = false;
 };
 
