@@ -38,6 +38,9 @@ constexpr int kReplaySpeed100 = 32842;
 constexpr int kReplaySpeedMax = 32843;
 // Raw recording of the serial bytes (our own id)
 constexpr int kRecordRawData = 32844;
+// NMEA over TCP and the session's track (our own ids)
+constexpr int kNetworkOutput = 32845;
+constexpr int kExportTrack = 32846;
 // Navigation
 constexpr int kModeControl = 32810;
 constexpr int kDopMask = 32811;

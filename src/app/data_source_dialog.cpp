@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "app/serial_port_list.h"
 #include "platform/app_services.h"
 #include "platform/posix_serial_port.h"
 
@@ -136,11 +137,9 @@ void CDataSourceDialog::BuildControls() {
   grid->addWidget(format_, row++, 2);
   measSerial_ = new QRadioButton(QStringLiteral("Serial Port:"), suppliedBox_);
   measPort_ = new QComboBox(suppliedBox_);
-  for (int n = 1; n <= 10; ++n) measPort_->addItem(QStringLiteral("COM%1").arg(n));
-  for (const std::string& port : AvailableSerialPorts()) measPort_->addItem(Q(port));
   // A typed path, such as a pseudo-terminal, is accepted as it stands.
-  measPort_->setEditable(true);
-  measPort_->setInsertPolicy(QComboBox::NoInsert);
+  SetUpSerialPortList(measPort_, 10);
+  measRefresh_ = SerialPortRefreshButton(measPort_, 10, suppliedBox_);
   measBaudLabel_ = new QLabel(QStringLiteral("Baud Rate:"), suppliedBox_);
   measBaud_ = new QComboBox(suppliedBox_);
   measBaud_->addItems({"1200", "2400", "4800", "9600", "19200", "38400", "57600"});
@@ -148,6 +147,7 @@ void CDataSourceDialog::BuildControls() {
   grid->addWidget(measPort_, row, 1);
   grid->addWidget(measBaudLabel_, row, 2);
   grid->addWidget(measBaud_, row++, 3);
+  grid->addWidget(measRefresh_, row++, 1, Qt::AlignLeft);
   auto* measGroup = new QButtonGroup(this);
   measGroup->addButton(measFile_);
   measGroup->addButton(measSerial_);
@@ -238,6 +238,7 @@ void CDataSourceDialog::UpdateEnabling() {
   measFileEdit_->setEnabled(measured && settings_.MeasSource == 0);
   measBrowse_->setEnabled(measured && settings_.MeasSource == 0);
   measPort_->setEnabled(measured && settings_.MeasSource == 1);
+  measRefresh_->setEnabled(measured && settings_.MeasSource == 1);
   measBaudLabel_->setEnabled(measured && settings_.MeasSource == 1);
   measBaud_->setEnabled(measured && settings_.MeasSource == 1);
   for (QWidget* w : {static_cast<QWidget*>(trueSerial_), static_cast<QWidget*>(truePort_),

@@ -59,6 +59,7 @@ class CDataSourceDialog : public QDialog {
   QPushButton* measBrowseButton() const { return measBrowse_; }
   QComboBox* formatList() const { return format_; }
   QComboBox* measPortList() const { return measPort_; }
+  QPushButton* measRefreshButton() const { return measRefresh_; }
   QComboBox* measBaudList() const { return measBaud_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
@@ -100,6 +101,7 @@ class CDataSourceDialog : public QDialog {
   QLabel* formatLabel_;
   QComboBox* format_;
   QComboBox* measPort_;
+  QPushButton* measRefresh_;
   QLabel* measBaudLabel_;
   QComboBox* measBaud_;
   QPushButton* ok_;

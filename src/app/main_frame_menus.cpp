@@ -108,6 +108,9 @@ void CMainFrame::BuildMenus() {
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_N)});
   AddItem(setup, cmd::kPreferences, QStringLiteral("&Preferences.."));
   AddItem(setup, cmd::kVelkProg, QStringLiteral("&VelkProg.."));
+  AddItem(setup, cmd::kNetworkOutput, QStringLiteral("&Network Output..."));
+  setup->addSeparator();
+  AddItem(setup, cmd::kExportTrack, QStringLiteral("Export &Track..."));
   setup->addSeparator();
   AddItem(setup, cmd::kAbout, QStringLiteral("&About Corvane Demo.."));
   setup->addSeparator();
@@ -233,6 +236,8 @@ void CMainFrame::UpdateCommandUI() {
   };
 
   set(cmd::kVelkProg, HasHandler(cmd::kVelkProg));
+  set(cmd::kNetworkOutput, HasHandler(cmd::kNetworkOutput));
+  set(cmd::kExportTrack, HasHandler(cmd::kExportTrack));
   for (int index = 0; index < kViewCount; ++index) {
     CViewFrame* frame = frames_[index];
     set(cmd::kViewCommands[index], DocTemplateList::HasTemplate(index),

@@ -1,15 +1,16 @@
 #include "app/monitor_app.h"
 
-#include "views/paint_throttle.h"
-
 #include <cstdio>
 
 #include <QPixmap>
+#include <QStatusBar>
 #include <QString>
 
+#include "app/command_ids.h"
 #include "app/command_wiring.h"
 #include "app/log_flush_timer.h"
 #include "app/main_frame.h"
+#include "app/session_outputs.h"
 #include "app/tool_bar_icons.h"
 #include "platform/trace.h"
 #include "views/paint_throttle.h"
@@ -33,6 +34,7 @@ CMonitorApp::~CMonitorApp() {
   // service may reach it.
   frame_.reset();
   wiring_.reset();
+  outputs_.reset();
   services_.Attach(&core_, nullptr);
   platformTimers_.SetTarget(nullptr);
 }
@@ -49,6 +51,16 @@ bool CMonitorApp::CreateMainFrame() {
   platformTimers_.SetTarget(frame_.get());
   services_.Attach(&core_, frame_.get());
   services_.UpdateTitle();
+  outputs_ = std::make_unique<SessionOutputs>(core_, profile_, services_);
+  if (execDialog) outputs_->execDialog = execDialog;
+  SessionOutputs* outputs = outputs_.get();
+  CMainFrame* frame = frame_.get();
+  frame_->commandHandlers[cmd::kNetworkOutput] = [outputs, frame] {
+    outputs->RunNetworkDialog(frame);
+  };
+  frame_->commandHandlers[cmd::kExportTrack] = [outputs, frame] { outputs->ExportTrack(frame); };
+  frame_->statusBar()->addPermanentWidget(outputs_->clientCountLabel());
+  outputs_->Start();
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 class CMainFrame;
 class CommandWiring;
+class SessionOutputs;
 class QDialog;
 class QString;
 
@@ -47,6 +48,7 @@ class CMonitorApp {
   TimerTable& timers() { return timers_; }
   IniProfile& profile() { return profile_; }
   const MonitorOptions& options() const { return options_; }
+  SessionOutputs* outputs() const { return outputs_.get(); }
 
  private:
   bool CreateMainFrame();
@@ -59,6 +61,7 @@ class CMonitorApp {
   QtAppServices services_;
   ProgramCore core_;
   // Declared before the frame: its handlers must outlive it.
+  std::unique_ptr<SessionOutputs> outputs_;
   std::unique_ptr<CommandWiring> wiring_;
   std::unique_ptr<CMainFrame> frame_;
 };

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/nmea_tcp_server.h"
+
 const char* const kLogUsage =
     "Usage: corvane-log [options] FILE...\n"
     "       corvane-log [options] --port NAME [--baud N] [--seconds S] [--record FILE]\n"
@@ -30,6 +32,15 @@ const char* const kLogUsage =
     "                               line; each capture counts as a start\n"
     "      --truth FILE             with --stats: accuracy against this truth file\n"
     "                               (time base: TrueWeekNo and TrueTOW of the profile)\n"
+    "      --nmea-tcp [ADDR:]PORT   serve NMEA sentences to TCP clients (ADDR defaults\n"
+    "                               to 127.0.0.1; 10110 is the customary port); a\n"
+    "                               replay waits for the first client and keeps pace\n"
+    "                               with the clients, a live port never waits\n"
+    "      --gpx FILE               write the track of the navigation fixes as GPX 1.1\n"
+    "      --kml FILE               ... as KML 2.2\n"
+    "      --csv FILE               ... as CSV with a header row\n"
+    "      --list-ports             list the serial ports of this machine and exit\n"
+    "      --root DIR               look for them below DIR instead of /\n"
     "  -h, --help                   show this help\n";
 
 namespace {
@@ -120,6 +131,19 @@ std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
       options.seconds = seconds;
     } else if (arg == "-r" || arg == "--record") {
       if (!value(options.record) || options.record.empty()) return "--record needs a file name";
+    } else if (arg == "--nmea-tcp") {
+      if (!value(v)) return "--nmea-tcp needs [ADDR:]PORT";
+      std::string address, error;
+      uint16_t port = 0;
+      if (!ParseListenAddress(v, &address, &port, &error)) return "--nmea-tcp: " + error;
+      options.nmeaTcp = v;
+    } else if (arg == "--gpx" || arg == "--kml" || arg == "--csv") {
+      std::string& file = arg == "--gpx" ? options.gpx : arg == "--kml" ? options.kml : options.csv;
+      if (!value(file) || file.empty()) return arg + " needs a file name";
+    } else if (arg == "--list-ports") {
+      options.listPorts = true;
+    } else if (arg == "--root") {
+      if (!value(options.root) || options.root.empty()) return "--root needs a directory";
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
     } else {
@@ -128,6 +152,7 @@ std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
   }
   if (options.help) return "";
   if (!options.truth.empty() && !options.stats) return "--truth needs --stats";
+  if (options.help || options.listPorts) return "";
   if (!options.port.empty()) {
     if (!options.files.empty()) return "give either --port or input files, not both";
     if (options.format == LogOptions::Format::kCsv) return "--format csv reads files only";

@@ -25,6 +25,12 @@ struct LogOptions {
   // Fix statistics at the end of the run, with accuracy against a truth file.
   bool stats = false;
   std::string truth;
+  // Outputs beside the log: NMEA sentences over TCP ("[ADDR:]PORT") and track files.
+  std::string nmeaTcp;
+  std::string gpx, kml, csv;
+  // Print the serial ports found below `root` and do nothing else.
+  bool listPorts = false;
+  std::string root = "/";
   bool help = false;
 };
 

@@ -1,6 +1,8 @@
 // corvane-log: the headless decoder. Replays captures through the same receive path
 // and message log as the desktop program, as fast as the machine allows, or decodes a
 // live receiver on a serial port in real time.
+#include <poll.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "cli/immediate_timer_loop.h"
 #include "cli/log_options.h"
 #include "cli/output_file.h"
+#include "cli/network_and_track_outputs.h"
 #include "cli/real_time_timer_loop.h"
 #include "document/fix_statistics.h"
 #include "document/fix_summary.h"
@@ -23,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/ini_profile.h"
 #include "platform/memory_profile.h"
+#include "platform/serial_port_discovery.h"
 #include "protocol/message_catalogue.h"
 
 namespace {
@@ -201,6 +205,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (options.listPorts) {
+    for (const SerialPortInfo& port : ListSerialPorts(options.root))
+      std::printf("%s\n", SerialPortDescription(port).c_str());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+
   std::unique_ptr<Profile> profile;
   if (options.profile.empty())
     profile = std::make_unique<MemoryProfile>();
@@ -214,7 +224,14 @@ int main(int argc, char** argv) {
   const bool live = !options.port.empty();
   SystemClock clock;
   ImmediateTimerLoop timers;
-  RealTimeTimerLoop liveTimers(clock);
+  // A live loop with network clients waits on their sockets instead of idling.
+  NetworkAndTrackOutputs* network = nullptr;
+  RealTimeTimerLoop liveTimers(clock, [&network](int ms) {
+    if (network && network->ServerRunning())
+      network->Serve(ms);
+    else
+      poll(nullptr, 0, ms);
+  });
   ConsoleServices services;
   ProgramCore core(*profile, clock, live ? static_cast<TimerService&>(liveTimers) : timers,
                    services);
@@ -234,6 +251,27 @@ int main(int argc, char** argv) {
     services.onRecord = [&](const MessageRecord& record) { statistics->Take(record); };
   }
 
+  NetworkAndTrackOutputs outputs(core.recordTaps);
+  outputs.stop = [] { return interrupted != 0; };
+  network = &outputs;
+  if (!options.nmeaTcp.empty()) {
+    CatchInterrupts();
+    const std::string error = outputs.StartServer(options.nmeaTcp);
+    if (!error.empty()) {
+      std::fprintf(stderr, "corvane-log: cannot serve NMEA sentences: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "corvane-log: NMEA sentences on %s\n", outputs.ListenText().c_str());
+    if (!live) {
+      outputs.PaceToClients(true);
+      std::fprintf(stderr, "corvane-log: waiting for a client\n");
+      if (!outputs.WaitForClient()) {
+        core.log.CloseHeadless(options.header);
+        return 1;
+      }
+    }
+  }
+
   CMeasuredFeed feed(core.context);
   bool allRead = true;
   if (live) {
@@ -246,6 +284,10 @@ int main(int argc, char** argv) {
     if (statistics) statistics->Start();
     allRead = Replay(core, services, timers, feed, output, file) && allRead;
   }
+  // What the clients have not taken yet still goes out before they are closed.
+  outputs.Drain();
+  outputs.server().Stop();
+  if (!outputs.WriteTracks(options.gpx, options.kml, options.csv)) allRead = false;
   core.log.CloseHeadless(options.header);
   const bool written = output.file.Close();
   bool summaryWritten = true;

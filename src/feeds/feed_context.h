@@ -9,6 +9,7 @@ class FrameReceiver;
 class MessageLog;
 class Profile;
 class ReceiveHooks;
+class RecordTaps;
 class TimerService;
 struct ProgramState;
 
@@ -23,4 +24,5 @@ struct FeedContext {
   FrameReceiver& serialReceiver;
   FrameReceiver& truthSerialReceiver;  // a serial truth source beside a serial measured one
   const Clock* clock = nullptr;        // null: the system clock
+  RecordTaps* recordTaps = nullptr;    // null where nobody listens
 };

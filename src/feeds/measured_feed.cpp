@@ -3,6 +3,7 @@
 #include "document/message_log.h"
 #include "feeds/binary_file_source.h"
 #include "feeds/random_source.h"
+#include "feeds/record_taps.h"
 #include "feeds/serial_source.h"
 #include "feeds/text_file_source.h"
 #include "platform/app_services.h"
@@ -51,6 +52,7 @@ int CMeasuredFeed::TakeRecord(const MessageRecord* incoming) {
   ++link.records;
   if (incoming != &record) record = *incoming;
   context_.log.WriteMessage(record);
+  if (context_.recordTaps) context_.recordTaps->Take(record, context_.state);
   if (!paused) context_.services.NotifyDocuments(kNewRecord, &record);
   return 1;
 }

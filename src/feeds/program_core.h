@@ -7,6 +7,7 @@
 #include "document/message_log.h"
 #include "feeds/feed_context.h"
 #include "feeds/program_receive_hooks.h"
+#include "feeds/record_taps.h"
 #include "platform/trace.h"
 #include "protocol/frame_receiver.h"
 #include "protocol/program_state.h"
@@ -18,8 +19,17 @@ class ProgramCore {
       : trace(state, traceFile),
         log(profile, clock, state, &services),
         hooks(log, &trace, services),
-        context{state,         profile,        timers,         services,           log,
-                hooks,         fileReceiver,   serialReceiver, truthSerialReceiver, &clock} {}
+        context{state,
+                profile,
+                timers,
+                services,
+                log,
+                hooks,
+                fileReceiver,
+                serialReceiver,
+                truthSerialReceiver,
+                &clock,
+                &recordTaps} {}
 
   ProgramState state;
   Trace trace;
@@ -28,5 +38,6 @@ class ProgramCore {
   FrameReceiver fileReceiver;
   FrameReceiver serialReceiver;
   FrameReceiver truthSerialReceiver;
+  RecordTaps recordTaps;
   FeedContext context;
 };

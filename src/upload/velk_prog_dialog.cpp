@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/serial_port_list.h"
 #include "platform/app_services.h"
 #include "platform/posix_serial_port.h"
 #include "platform/profile.h"
@@ -58,12 +59,7 @@ CUploadDlg::CUploadDlg(FlashTransfer& transfer, Profile& profile, AppServices& s
 
   auto* top = new QGridLayout;
   port_ = new QComboBox(this);
-  port_->setEditable(true);
-  port_->setInsertPolicy(QComboBox::NoInsert);
-  for (int n = 1; n <= kComPorts; ++n) port_->addItem(QStringLiteral("COM%1").arg(n));
-  for (const std::string& path : AvailableSerialPorts()) {
-    port_->addItem(QString::fromStdString(path));
-  }
+  SetUpSerialPortList(port_, kComPorts);
   port_->setCurrentText(QStringLiteral("COM1"));
   baud_ = new QComboBox(this);
   for (const char* rate : kBaudRates) baud_->addItem(QString::fromLatin1(rate));
@@ -74,6 +70,7 @@ CUploadDlg::CUploadDlg(FlashTransfer& transfer, Profile& profile, AppServices& s
   baudLabel->setBuddy(baud_);
   top->addWidget(portLabel, 0, 0);
   top->addWidget(port_, 0, 1);
+  top->addWidget(SerialPortRefreshButton(port_, kComPorts, this), 0, 2);
   top->addWidget(baudLabel, 1, 0);
   top->addWidget(baud_, 1, 1);
 

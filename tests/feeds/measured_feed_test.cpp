@@ -25,8 +25,8 @@ TEST(MeasuredFeed, ChoosesItsSourceFromTheSettings) {
     const char* type;
     const char* expected;
   } cases[] = {
-      {0, 0, "CSV", "random"},  {1, 0, "CSV", "text"},   {1, 0, "csv", "binary"},
-      {1, 0, "Hex", "binary"},  {1, 0, "Binary", "binary"},
+      {0, 0, "CSV", "random"}, {1, 0, "CSV", "text"},      {1, 0, "csv", "binary"},
+      {1, 0, "Hex", "binary"}, {1, 0, "Binary", "binary"},
   };
   for (const Case& c : cases) {
     FeedFixture fx;
@@ -62,7 +62,8 @@ TEST(MeasuredFeed, MissingFileLeavesTheFeedClosed) {
   EXPECT_EQ(feed.Open(), 0);
   EXPECT_EQ(feed.source, nullptr);
   ASSERT_EQ(fx.services.boxes.size(), 1u);
-  EXPECT_EQ(fx.services.boxes[0].text, "Source file could not be opened: " + fx.dir.File("absent.bin"));
+  EXPECT_EQ(fx.services.boxes[0].text,
+            "Source file could not be opened: " + fx.dir.File("absent.bin"));
   EXPECT_TRUE(fx.timers.active.empty());
 }
 
@@ -85,6 +86,27 @@ TEST(MeasuredFeed, PausedFeedStillLogsButTellsNoView) {
   std::string text = TempDir::Read(log);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_EQ(text.rfind("2,", 0), 0u) << text;
+}
+
+TEST(MeasuredFeed, TapsSeeEveryRecordPausedOrNot) {
+  FeedFixture fx;
+  NavigationSection nav{};
+  nav.id = 2;
+  nav.week = 1200;
+  std::string bytes = Frame(EncodeNavigation(nav)) + Frame(EncodeNavigation(nav));
+  fx.UseFile(fx.dir.Write("nav.bin", bytes), "Binary");
+  std::vector<int> seen;
+  const int tap = fx.core->recordTaps.Add(
+      [&seen](const MessageRecord& record, const ProgramState&) { seen.push_back(record.type); });
+  CMeasuredFeed feed(fx.core->context);
+  ASSERT_EQ(feed.Open(), 1);
+  feed.SetPaused(1);
+  ASSERT_TRUE(fx.timers.FireKind(kTimerPacing));
+  EXPECT_EQ(seen, (std::vector<int>{2, 2}));
+  // A removed tap hears nothing more.
+  fx.core->recordTaps.Remove(tap);
+  feed.TakeRecord(&feed.record);
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace
