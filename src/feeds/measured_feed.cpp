@@ -47,7 +47,8 @@ int CMeasuredFeed::TakeRecord(const MessageRecord* incoming) {
     context_.services.NotifyDocuments(kMeasuredSourceEnded, nullptr);
     return 0;
   }
-  if (incoming != &record) record = *incoming;
+  // Only the section of the record's type holds data: copy that, not the whole record.
+  if (incoming != &record) record.CopyCurrentFrom(*incoming);
   context_.log.WriteMessage(record);
   if (!paused) context_.services.NotifyDocuments(kNewRecord, &record);
   return 1;
