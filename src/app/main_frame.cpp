@@ -10,6 +10,7 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/data_source_dialog.h"
+#include "app/fd_notifier_driver.h"
 #include "app/monitor_options.h"
 #include "app/preferences_dialog.h"
 #include "app/view_frame.h"
@@ -44,6 +45,7 @@ CMainFrame::CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers,
   BuildToolBar();
   UpdateCommandUI();
   resize(800, 600);
+  new FdNotifierDriver(this, [this] { return WatchedSerialPorts(document_.get()); });
 }
 
 CMainFrame::~CMainFrame() {
