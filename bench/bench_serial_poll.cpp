@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -113,8 +113,8 @@ struct PtyLink {
   bool Open() {
     if (!pty.Open().empty()) return false;
     core.state.RxSoftwareGeneration = 2;
-    auto source = std::make_unique<CSerialSource>(&feed, core.context, pty.SlavePath(),
-                                                  "921600", core.serialReceiver);
+    auto source = std::make_unique<CSerialSource>(&feed, core.context, pty.SlavePath(), "921600",
+                                                  core.serialReceiver);
     serial = source.get();
     serial->onRawBytes = [this](const uint8_t*, int n) { bytes += static_cast<size_t>(n); };
     feed.source = std::move(source);

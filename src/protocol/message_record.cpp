@@ -1,8 +1,8 @@
 #include "protocol/message_record.h"
 
-#include "protocol/payload_reader.h"
-
 #include <cstring>
+
+#include "protocol/payload_reader.h"
 
 uint16_t MessageRecord::Week() const {
   if (type == 1 || type == 2) return navigation.week;

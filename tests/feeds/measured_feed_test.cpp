@@ -28,8 +28,8 @@ TEST(MeasuredFeed, ChoosesItsSourceFromTheSettings) {
     const char* type;
     const char* expected;
   } cases[] = {
-      {0, 0, "CSV", "random"},  {1, 0, "CSV", "text"},   {1, 0, "csv", "binary"},
-      {1, 0, "Hex", "binary"},  {1, 0, "Binary", "binary"},
+      {0, 0, "CSV", "random"}, {1, 0, "CSV", "text"},      {1, 0, "csv", "binary"},
+      {1, 0, "Hex", "binary"}, {1, 0, "Binary", "binary"},
   };
   for (const Case& c : cases) {
     FeedFixture fx;
@@ -65,7 +65,8 @@ TEST(MeasuredFeed, MissingFileLeavesTheFeedClosed) {
   EXPECT_EQ(feed.Open(), 0);
   EXPECT_EQ(feed.source, nullptr);
   ASSERT_EQ(fx.services.boxes.size(), 1u);
-  EXPECT_EQ(fx.services.boxes[0].text, "Source file could not be opened: " + fx.dir.File("absent.bin"));
+  EXPECT_EQ(fx.services.boxes[0].text,
+            "Source file could not be opened: " + fx.dir.File("absent.bin"));
   EXPECT_TRUE(fx.timers.active.empty());
 }
 

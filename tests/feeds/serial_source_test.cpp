@@ -318,7 +318,10 @@ TEST(SerialSourceFdWatch, ABurstBeyondOneReadIsDrainedInOneWakeUp) {
   const std::string burst = NavigationBurst(300);
   ASSERT_GT(burst.size(), 3u * CUart::kQueueBytes);
   const std::vector<std::pair<const char*, std::function<void(CUart&)>>> wakeUps = {
-      {"readable", [](CUart& port) { port.ServiceReadyFds({{0, true, false, false}}); }},
+      {"readable",
+       [](CUart& port) {
+         port.ServiceReadyFds({{0, true, false, false}});
+       }},
       {"read poll", [](CUart& port) { port.OnTimer(kTimerReadPoll); }},
   };
   for (const auto& [name, wake] : wakeUps) {
@@ -326,9 +329,8 @@ TEST(SerialSourceFdWatch, ABurstBeyondOneReadIsDrainedInOneWakeUp) {
     fx.core->state.autoDetection = false;
     auto queued = std::make_unique<QueuedPort>(burst);
     QueuedPort* port = queued.get();
-    fx.feed.source = std::make_unique<CSerialSource>(&fx.feed, fx.core->context, fx.link,
-                                                     "19200", fx.core->serialReceiver,
-                                                     std::move(queued));
+    fx.feed.source = std::make_unique<CSerialSource>(&fx.feed, fx.core->context, fx.link, "19200",
+                                                     fx.core->serialReceiver, std::move(queued));
     ASSERT_EQ(fx.feed.source->Open(kModeSelfPaced, ""), 1) << name;
     wake(fx.serial()->port);
     EXPECT_EQ(fx.NewRecordTypes().size(), 300u) << name;

@@ -409,17 +409,17 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, FrameReceiverLineRun,
     ::testing::Values(
         // The 254th byte ends the line being dropped, even a "$".
-        LineRunCase{"LimitSwallowsDollar",
-                    Text("$" + std::string(252, 'a') + "$OK\r\n$B\r\n"),
-                    {"$B\r\n"}},
-        LineRunCase{"LimitThenNewLine",
-                    Text("$" + std::string(253, 'a') + "$OK\r\n"),
-                    {"$OK\r\n"}},
+        LineRunCase{
+            "LimitSwallowsDollar", Text("$" + std::string(252, 'a') + "$OK\r\n$B\r\n"), {"$B\r\n"}},
+        LineRunCase{"LimitThenNewLine", Text("$" + std::string(253, 'a') + "$OK\r\n"), {"$OK\r\n"}},
         LineRunCase{"LongestLineThenAnother",
                     Text("$" + std::string(251, 'b') + "\r\n$C\r\n"),
                     {"$" + std::string(251, 'b') + "\r\n", "$C\r\n"}},
         LineRunCase{"DollarInsideLineIsText", Text("$A$B\r\n"), {"$A$B\r\n"}},
-        LineRunCase{"ControlByteEndsLine", Text("$AB\x01" "CD\r\n$E\r\n"), {"$E\r\n"}},
+        LineRunCase{"ControlByteEndsLine",
+                    Text("$AB\x01"
+                         "CD\r\n$E\r\n"),
+                    {"$E\r\n"}},
         LineRunCase{"FrameStartInsideLine",
                     Cat({Text("$AB"), FrameBytes({0x02, 0x24}), Text("$Z\r\n")}),
                     {"$Z\r\n"}},

@@ -26,8 +26,7 @@ MessageRecord Decoded(int id, std::mt19937& random) {
   std::vector<uint8_t> payload(255);
   for (uint8_t& b : payload) b = static_cast<uint8_t>(random());
   payload[0] = static_cast<uint8_t>(id);
-  DispatchBinary(record, payload.data(), static_cast<int>(payload.size()), nullptr, state,
-                 hooks);
+  DispatchBinary(record, payload.data(), static_cast<int>(payload.size()), nullptr, state, hooks);
   return record;
 }
 
