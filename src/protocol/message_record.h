@@ -19,13 +19,13 @@ constexpr int kCollectionSatellites = 32;
 // Ids 1 and 2.
 struct NavigationSection {
   uint8_t id;
-  int32_t x, y, z;     // ECEF metres
-  int16_t vx, vy, vz;  // 1/8 m/s
+  int32_t x, y, z;              // ECEF metres
+  int16_t vx, vy, vz;           // 1/8 m/s
   uint8_t Mode1;
-  uint8_t hdop;  // x 0.2
+  uint8_t hdop;                 // x 0.2
   uint8_t Mode2;
   uint16_t week;
-  uint32_t tow;  // hundredths of a second
+  uint32_t tow;                 // hundredths of a second
   uint8_t satellitesInFix;
   uint8_t satellites[kFixSatellites];  // 0 = empty slot
 };
@@ -201,8 +201,8 @@ struct RxMgrLongSection {
   uint8_t dgpsTimeout;
   uint32_t stored30;
   uint8_t wakeOnCall;
-  uint32_t lpOnTime;       // ms
-  uint32_t lpCyclePeriod;  // ms
+  uint32_t lpOnTime;      // ms
+  uint32_t lpCyclePeriod; // ms
   uint8_t userTasks;
   uint32_t userTaskPeriod;
   uint8_t dozeCycle;
