@@ -12,6 +12,7 @@
 #include "app/command_ids.h"
 #include "app/data_source_dialog.h"
 #include "app/link_indicator.h"
+#include "app/fd_notifier_driver.h"
 #include "app/monitor_options.h"
 #include "app/preferences_dialog.h"
 #include "app/view_frame.h"
@@ -56,6 +57,7 @@ CMainFrame::CMainFrame(ProgramCore& core, Profile& profile, TimerTable& timers,
   UpdateCommandUI();
   resize(800, 600);
   housekeeping_.start(kHousekeepingMs, this);
+  new FdNotifierDriver(this, [this] { return WatchedSerialPorts(document_.get()); });
 }
 
 CMainFrame::~CMainFrame() {

@@ -1,19 +1,31 @@
 #include "cli/real_time_timer_loop.h"
 
-#include <poll.h>
-
 #include <algorithm>
+#include <vector>
 
 RealTimeTimerLoop::RealTimeTimerLoop(const Clock& clock, Sleep sleep)
-    : clock_(clock), sleep_(std::move(sleep)) {
-  if (!sleep_) sleep_ = [](int ms) { poll(nullptr, 0, ms); };
+    : clock_(clock), sleep_(std::move(sleep)) {}
+
+void RealTimeTimerLoop::Wait(int ms) {
+  if (sleep_) {
+    sleep_(ms);
+    return;
+  }
+  std::vector<FdWatched*> watched;
+  for (int id = 1; id <= 5; ++id) {
+    FdWatched* w = entries_[id].watched;
+    if (w && std::find(watched.begin(), watched.end(), w) == watched.end()) watched.push_back(w);
+  }
+  // Servicing may cancel timers or destroy their clients; the loop looks afresh after.
+  PollOnce(watched, ms);
 }
 
 int RealTimeTimerLoop::Register(int kind, CTimerClient* client, int periodMs) {
   for (int id = 1; id <= 5; ++id) {
     if (!entries_[id].client) {
       const int period = std::max(periodMs, 1);
-      entries_[id] = {kind, client, period, clock_.NowMs() + static_cast<uint64_t>(period)};
+      entries_[id] = {kind, client, period, clock_.NowMs() + static_cast<uint64_t>(period),
+                      dynamic_cast<FdWatched*>(client)};
       return id;
     }
   }
@@ -36,7 +48,7 @@ void RealTimeTimerLoop::Run(uint64_t deadlineMs, const std::function<bool()>& st
     uint64_t wakeAt = next ? entries_[next].dueMs : now + kIdleSleepMs;
     if (deadlineMs) wakeAt = std::min(wakeAt, deadlineMs);
     if (wakeAt > now) {
-      sleep_(static_cast<int>(std::min<uint64_t>(wakeAt - now, kIdleSleepMs)));
+      Wait(static_cast<int>(std::min<uint64_t>(wakeAt - now, kIdleSleepMs)));
       continue;
     }
     if (!next) continue;

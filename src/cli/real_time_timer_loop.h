@@ -1,12 +1,14 @@
 // A timer service for live decoding: each registered timer fires when its period has
 // passed on the clock, and the loop sleeps in between, as the desktop program's
-// timers do.
+// timers do. A timer client that also owns descriptors (the serial port) has them
+// watched while its timer is registered, so its input is read as soon as it arrives.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "platform/clock.h"
+#include "platform/fd_watch.h"
 #include "platform/timer_service.h"
 
 class RealTimeTimerLoop : public TimerService {
@@ -14,7 +16,8 @@ class RealTimeTimerLoop : public TimerService {
   // Sleeps at most `ms`; may return early (a signal).
   using Sleep = std::function<void(int ms)>;
 
-  // Without `sleep`, poll() waits, so a signal ends the wait at once.
+  // Without `sleep`, poll() waits on the watched descriptors, so input or a signal ends
+  // the wait at once; with it, descriptors are not watched.
   explicit RealTimeTimerLoop(const Clock& clock, Sleep sleep = {});
 
   int Register(int kind, CTimerClient* client, int periodMs) override;
@@ -29,8 +32,11 @@ class RealTimeTimerLoop : public TimerService {
     CTimerClient* client = nullptr;
     int periodMs = 0;
     uint64_t dueMs = 0;
+    FdWatched* watched = nullptr;
   };
   static constexpr int kIdleSleepMs = 100;
+
+  void Wait(int ms);
 
   const Clock& clock_;
   Sleep sleep_;

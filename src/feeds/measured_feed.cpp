@@ -50,7 +50,8 @@ int CMeasuredFeed::TakeRecord(const MessageRecord* incoming) {
     return 0;
   }
   ++link.records;
-  if (incoming != &record) record = *incoming;
+  // Only the section of the record's type holds data: copy that, not the whole record.
+  if (incoming != &record) record.CopyCurrentFrom(*incoming);
   context_.log.WriteMessage(record);
   if (context_.recordTaps) context_.recordTaps->Take(record, context_.state);
   if (!paused) context_.services.NotifyDocuments(kNewRecord, &record);

@@ -16,6 +16,7 @@ CUart::CUart(FeedContext& context, std::unique_ptr<SerialPort> port)
     : context_(context), port_(port ? std::move(port) : std::make_unique<PosixSerialPort>()) {}
 
 CUart::~CUart() {
+  *alive_ = false;
   // The timer table must never call a destroyed client.
   context_.timers.Cancel(readTimerId);
   readTimerId = 0;
@@ -33,6 +34,7 @@ std::string CUart::OpenPort(CByteSink* sink, const std::string& name, const std:
     return error;
   }
   wanted_ = true;
+  inputFailed_ = false;
   if (context_.state.autoDetection) context_.state.RxSoftwareGeneration = -1;
   return error;
 }
@@ -43,6 +45,7 @@ std::string CUart::ReopenPort() {
     port_->Purge();
     port_->Close();
   }
+  inputFailed_ = false;
   // A failed open leaves the port closed; the watchdog comes back in 5 s.
   return port_->Open(portName, baud);
 }
@@ -105,14 +108,62 @@ void CUart::ClearBreak() {
   port_->SetBreak(false);
 }
 
+template <class More>
+bool CUart::Drain(More more) {
+  std::shared_ptr<bool> alive = alive_;
+  int total = 0;
+  while (!suspended && sink_ && total < kMaxDrainBytes) {
+    const int wanted = more();
+    if (wanted <= 0) break;
+    // On the stack, not in a member: the sink may destroy this object.
+    uint8_t buffer[kQueueBytes];
+    const int n = port_->Read(buffer, static_cast<size_t>(std::min(wanted, kQueueBytes)));
+    if (n < 0) {
+      inputFailed_ = true;
+      break;
+    }
+    if (n == 0) break;
+    sink_->OnBytes(buffer, n);
+    if (!*alive) return false;
+    total += n;
+  }
+  return true;
+}
+
 void CUart::OnTimer(int kind) {
   if (kind != kTimerReadPoll || suspended) return;
   // -1 here means the port is gone (unplugged); the watchdog reopens it.
-  const int waiting = port_->BytesWaitingIn();
-  if (waiting <= 0) return;
-  // On the stack, not in a member: the sink may destroy this object.
-  uint8_t buffer[kQueueBytes];
-  const int n = port_->Read(buffer, static_cast<size_t>(std::min(waiting, kQueueBytes)));
-  if (n <= 0 || !sink_) return;
-  sink_->OnBytes(buffer, n);
+  Drain([this] { return port_->BytesWaitingIn(); });
+}
+
+int CUart::WatchedFd() const {
+  if (suspended || !sink_ || inputFailed_) return -1;
+  return port_->Fd();
+}
+
+std::vector<FdInterest> CUart::WatchedFds() const {
+  const int fd = WatchedFd();
+  if (fd < 0) return {};
+  return {FdInterest{fd, true, false}};
+}
+
+unsigned CUart::WatchVersion() const {
+  const int fd = WatchedFd();
+  if (fd != watchedFd_) {
+    watchedFd_ = fd;
+    ++watchVersion_;
+  }
+  return watchVersion_;
+}
+
+void CUart::ServiceReadyFds(const std::vector<FdReady>& ready) {
+  const int fd = WatchedFd();
+  if (fd < 0) return;
+  for (const FdReady& r : ready) {
+    if (r.fd != fd || !(r.readable || r.failed)) continue;
+    // Read until the port has nothing more: a hang-up shows as a failed read, which stops
+    // the watch until the watchdog reopens the port.
+    Drain([] { return kQueueBytes; });
+    return;
+  }
 }

@@ -1,20 +1,25 @@
-// The port object of the serial link: polls the port every 50 ms for what arrived and
-// holds output back while the receiver says it cannot take it.
+// The port object of the serial link: reads what arrived as soon as the port's descriptor
+// is readable (and, as a fallback, on the 50 ms poll), and holds output back while the
+// receiver says it cannot take it.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "feeds/data_source.h"
+#include "platform/fd_watch.h"
 #include "platform/serial_port.h"
 #include "platform/timer_service.h"
 #include "protocol/receive_hooks.h"
 
 struct FeedContext;
 
-class CUart : public CTimerClient, public OkToSendTarget {
+class CUart : public CTimerClient, public OkToSendTarget, public FdWatched {
  public:
   static constexpr int kQueueBytes = 4096;
+  // What one wake-up reads at most before it lets other events in; the descriptor is
+  // still readable then, so the next wake-up comes at once.
+  static constexpr int kMaxDrainBytes = 64 * 1024;
   static constexpr size_t kMaxPending = 4000;
   // An unplugged adapter can leave bytes in the output queue for ever.
   static constexpr int kDrainLimitMs = 3000;
@@ -45,6 +50,12 @@ class CUart : public CTimerClient, public OkToSendTarget {
   void ClearBreak();
   void OnTimer(int kind) override;
 
+  // Watched for input while the port is open, not suspended (the firmware engine reads
+  // it itself) and has not failed since it was last opened.
+  std::vector<FdInterest> WatchedFds() const override;
+  unsigned WatchVersion() const override;
+  void ServiceReadyFds(const std::vector<FdReady>& ready) override;
+
   int readTimerId = 0;
   int suspended = 0;
   int direct = 1;
@@ -58,4 +69,18 @@ class CUart : public CTimerClient, public OkToSendTarget {
   CByteSink* sink_ = nullptr;
   // Set by a successful OpenPort, cleared by ClosePort: the watchdog may reopen.
   bool wanted_ = false;
+  // The port hung up or failed while watched: a readable-but-dead descriptor would wake
+  // the loop for ever, so it is left alone until it is opened again.
+  bool inputFailed_ = false;
+  // The descriptor last reported by WatchedFds, to tell the loop when it changes.
+  mutable int watchedFd_ = -1;
+  mutable unsigned watchVersion_ = 0;
+  // Cleared by the destructor: a sink may destroy this object while it reads.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  int WatchedFd() const;
+  // Hands what was read to the sink until `more` says nothing is left or the drain limit
+  // is reached. Returns false when this object was destroyed meanwhile.
+  template <class More>
+  bool Drain(More more);
 };

@@ -24,6 +24,7 @@ class PosixSerialPort : public SerialPort {
   bool SetBreak(bool on) override;
   void Purge() override;
   bool SetBaud(int baud) override;
+  int Fd() const override { return fd_; }
 
   // The resolved path of the open port ("" when closed).
   const std::string& path() const { return path_; }

@@ -28,6 +28,9 @@ class SerialPort {
   virtual void Purge() = 0;
   // Changes the speed of an open port.
   virtual bool SetBaud(int baud) = 0;
+  // The descriptor to wait on for input, -1 when there is none (the port is then only
+  // polled).
+  virtual int Fd() const { return -1; }
 };
 
 // "/dev/x" stays as it is, "COMn" is /dev/ttyS(n-1), any other name is looked up

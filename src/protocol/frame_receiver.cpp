@@ -32,6 +32,11 @@ void FrameReceiver::Scan(const uint8_t* p, const uint8_t* const end, FrameSink& 
           // Nothing is being collected: only a frame start or a line start matters.
           while (p < end && *p != kStart1 && *p != kLineStart) ++p;
           if (p == end) return;
+        } else if (lineState_ == LineState::LineText) {
+          // The body of a line is copied a run at a time; the byte that ends the run
+          // (CR, a frame start or anything else) goes through OfferToLine as before.
+          p = CopyLineRun(p, end);
+          if (p == end) return;
         }
         const uint8_t b = *p++;
         if (b == kStart1) {
@@ -146,6 +151,20 @@ void FrameReceiver::Rescan(uint8_t b, FrameSink& sink) {
   frameState_ = FrameState::Idle;
   lineState_ = LineState::LineIdle;
   Scan(taken, taken + n, sink);
+}
+
+const uint8_t* FrameReceiver::CopyLineRun(const uint8_t* p, const uint8_t* end) {
+  if (count_ < 1 || count_ >= kMaxLineLength) return p;  // OfferToLine deals with it
+  const size_t room = static_cast<size_t>(kMaxLineLength - count_);
+  const uint8_t* const stop = static_cast<size_t>(end - p) < room ? end : p + room;
+  const uint8_t* q = p;
+  while (q < stop && Printable(*q)) ++q;
+  const size_t n = static_cast<size_t>(q - p);
+  std::memcpy(buffer_ + count_, p, n);
+  count_ += static_cast<int>(n);
+  // A line that reaches the length limit is dropped, whatever its last byte was.
+  if (count_ >= kMaxLineLength) lineState_ = LineState::LineIdle;
+  return q;
 }
 
 void FrameReceiver::OfferToLine(uint8_t b, FrameSink& sink) {

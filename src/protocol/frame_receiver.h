@@ -53,6 +53,9 @@ class FrameReceiver {
   static constexpr int kMaxFrameBytes = kMaxFrameLength + 8;
 
   void Scan(const uint8_t* p, const uint8_t* end, FrameSink& sink);
+  // Appends the printable bytes from `p` on to the line being collected, up to its
+  // length limit; returns where the run stopped.
+  const uint8_t* CopyLineRun(const uint8_t* p, const uint8_t* end);
   void OfferToLine(uint8_t b, FrameSink& sink);
   void EndOfFrame(uint8_t b, FrameSink& sink);
   // The frame in progress failed at `b`: scans its bytes after the first start byte,

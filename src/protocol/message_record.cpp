@@ -1,5 +1,7 @@
 #include "protocol/message_record.h"
 
+#include <cstring>
+
 #include "protocol/payload_reader.h"
 
 uint16_t MessageRecord::Week() const {
@@ -14,79 +16,98 @@ uint32_t MessageRecord::Tow() const {
   return 0;
 }
 
-void MessageRecord::ClearCurrent() {
-  // Only the current section can hold data, so clearing it restores the all-zero record
-  // without touching the other few kilobytes.
+namespace {
+
+// Calls `f` with a pointer to each section that a record of `type` fills.
+template <class F>
+void ForSectionsOf(MessageId type, F&& f) {
   switch (type) {
     case 1:
     case 2:
-      ClearSection(navigation);
+      f(&MessageRecord::navigation);
       break;
     case 3:
     case 4:
     case 23:
-      ClearSection(tracker);
+      f(&MessageRecord::tracker);
       break;
     case 5:
-      ClearSection(rawTrack);
+      f(&MessageRecord::rawTrack);
       break;
     case 6:
-      ClearSection(softwareVersion);
+      f(&MessageRecord::softwareVersion);
       break;
     case 7:
-      ClearSection(clockStatus);
+      f(&MessageRecord::clockStatus);
       break;
     case 8:
-      ClearSection(subframe);
+      f(&MessageRecord::subframe);
       break;
     case 9:
-      ClearSection(throughput);
+      f(&MessageRecord::throughput);
       break;
     case 10:
-      ClearSection(error);
+      f(&MessageRecord::error);
       break;
     case 11:
-      ClearSection(ack);
+      f(&MessageRecord::ack);
       break;
     case 12:
-      ClearSection(nak);
+      f(&MessageRecord::nak);
       break;
     case 13:
-      ClearSection(visibleList);
+      f(&MessageRecord::visibleList);
       break;
     case 14:
-      ClearSection(almanac);
+      f(&MessageRecord::almanac);
       break;
     case 15:
-      ClearSection(ephemeris);
+      f(&MessageRecord::ephemeris);
       break;
     case 17:
-      ClearSection(rawDgps);
+      f(&MessageRecord::rawDgps);
       break;
     case 18:
-      ClearSection(okToSend);
+      f(&MessageRecord::okToSend);
       break;
     case 19:
-      ClearSection(rxMgrShort);
-      ClearSection(rxMgrLong);
+      f(&MessageRecord::rxMgrShort);
+      f(&MessageRecord::rxMgrLong);
       break;
     case 27:
-      ClearSection(dgpsStatus);
+      f(&MessageRecord::dgpsStatus);
       break;
     case 28:
-      ClearSection(dev28);
+      f(&MessageRecord::dev28);
       break;
     case 29:
-      ClearSection(dev29);
+      f(&MessageRecord::dev29);
       break;
     case 30:
-      ClearSection(dev30);
+      f(&MessageRecord::dev30);
       break;
     case 31:
-      ClearSection(dev31);
+      f(&MessageRecord::dev31);
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+void MessageRecord::ClearCurrent() {
+  // Only the current section can hold data, so clearing it restores the all-zero record
+  // without touching the other few kilobytes.
+  ForSectionsOf(type, [this](auto section) { ClearSection(this->*section); });
   type = 0;
+}
+
+void MessageRecord::CopyCurrentFrom(const MessageRecord& from) {
+  if (&from == this) return;
+  ClearCurrent();
+  ForSectionsOf(from.type, [this, &from](auto section) {
+    std::memcpy(&(this->*section), &(from.*section), sizeof(this->*section));
+  });
+  type = from.type;
 }

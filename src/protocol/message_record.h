@@ -326,4 +326,7 @@ struct MessageRecord {
 
   // Zeros the section that belongs to `type` (both forms for 19) and sets `type` to 0.
   void ClearCurrent();
+  // Makes this record equal to `from`, which keeps to the rule above, by clearing this
+  // record's section and copying only the section of `from`'s type.
+  void CopyCurrentFrom(const MessageRecord& from);
 };

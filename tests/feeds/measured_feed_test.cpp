@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "feed_fixture.h"
 #include "feeds/binary_file_source.h"
 #include "feeds/random_source.h"
 #include "feeds/text_file_source.h"
+#include "protocol/dispatch.h"
 #include "protocol/outgoing_frame.h"
 #include "protocol/receiver_message_encoder.h"
+#include "same_record.h"
 
 namespace {
 
@@ -107,6 +110,36 @@ TEST(MeasuredFeed, TapsSeeEveryRecordPausedOrNot) {
   fx.core->recordTaps.Remove(tap);
   feed.TakeRecord(&feed.record);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// The views read the feed's own copy: after records of every kind, one after another, it
+// holds each incoming record byte for byte when the document is told.
+TEST(MeasuredFeed, ViewsSeeEachRecordExactlyAsTaken) {
+  FeedFixture fx;
+  CMeasuredFeed feed(fx.core->context);
+  std::mt19937 random(11);
+  std::vector<MessageRecord> incoming;
+  for (int id : {2, 4, 13, 2, 19, 255, 28, 30, 4, 0, 7}) {
+    MessageRecord record;
+    std::vector<uint8_t> payload(255);
+    for (uint8_t& b : payload) b = static_cast<uint8_t>(random());
+    payload[0] = static_cast<uint8_t>(id);
+    if (id == 255) {
+      const uint8_t line[] = "$GPGSA,1\r\n";
+      DispatchText(record, line, sizeof line - 1, fx.core->state, fx.core->hooks);
+    } else {
+      DispatchBinary(record, payload.data(), 255, nullptr, fx.core->state, fx.core->hooks);
+    }
+    incoming.push_back(record);
+  }
+  size_t at = 0;
+  fx.services.onNotify = [&](int code, const MessageRecord* seen) {
+    if (code != kNewRecord) return;
+    ASSERT_EQ(seen, &feed.record);
+    EXPECT_EQ(FirstDifference(*seen, incoming[at]), "") << "record " << at;
+  };
+  for (at = 0; at < incoming.size(); ++at) ASSERT_EQ(feed.TakeRecord(&incoming[at]), 1);
+  EXPECT_EQ(fx.services.CountNotifications(kNewRecord), static_cast<int>(incoming.size()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "feed_fixture.h"
 #include "feeds/measured_feed.h"
 #include "feeds/true_feed.h"
+#include "platform/fd_watch.h"
 #include "platform/posix_serial_port.h"
 #include "platform/pseudo_terminal.h"
 #include "protocol/nmea_sentences.h"
@@ -218,6 +220,122 @@ TEST(SerialSourceReceive, ChunksDirectlyGiveOneNotificationEachAndEmptyOnesNone)
   EXPECT_EQ(fx.services.CountNotifications(kDataActivity), 1);
   EXPECT_EQ(fx.services.CountNotifications(kNewRecord), 2);
   EXPECT_EQ(source->dataSeen, 1);
+}
+
+// Many navigation frames in one string, `count` of them.
+std::string NavigationBurst(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += Frame(Navigation(static_cast<uint16_t>(i)));
+  return bytes;
+}
+
+// The read poll is never fired here: input is read because the descriptor is readable.
+TEST(SerialSourceFdWatch, PeerBytesAreDecodedAsSoonAsThePortIsReadable) {
+  SerialFixture fx;
+  fx.core->state.autoDetection = false;
+  CSerialSource* source = fx.OpenSource();
+  ASSERT_NE(source, nullptr);
+  const std::string burst = NavigationBurst(200);
+  ASSERT_GT(burst.size(), 2u * CUart::kQueueBytes);
+  ASSERT_TRUE(fx.pty.Write(burst));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fx.NewRecordTypes().size() < 200 && std::chrono::steady_clock::now() < deadline)
+    ASSERT_GE(PollOnce(source->port, 1000), 0);
+  ASSERT_EQ(fx.NewRecordTypes().size(), 200u);
+  EXPECT_EQ(fx.feed.record.navigation.week, 199);
+}
+
+TEST(SerialSourceFdWatch, WatchedOnlyWhileOpenAndNotSuspended) {
+  SerialFixture fx;
+  CSerialSource* source = fx.OpenSource();
+  ASSERT_NE(source, nullptr);
+  CUart& port = source->port;
+  ASSERT_EQ(port.WatchedFds().size(), 1u);
+  EXPECT_EQ(port.WatchedFds()[0].fd, fx.port->Fd());
+  EXPECT_TRUE(port.WatchedFds()[0].read);
+  const unsigned open = port.WatchVersion();
+  port.suspended = 1;
+  EXPECT_TRUE(port.WatchedFds().empty());
+  EXPECT_NE(port.WatchVersion(), open);
+  port.suspended = 0;
+  EXPECT_EQ(port.WatchedFds().size(), 1u);
+  source->Stop();
+  EXPECT_TRUE(port.WatchedFds().empty());
+}
+
+// A hung-up descriptor stays readable for ever: it must leave the watch (or the loop would
+// spin) until the watchdog has the port open again.
+TEST(SerialSourceFdWatch, HangUpLeavesTheWatchUntilTheWatchdogReopens) {
+  SerialFixture fx;
+  fx.core->state.autoDetection = false;
+  CSerialSource* source = fx.OpenSource();
+  ASSERT_NE(source, nullptr);
+  fx.pty.Close();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!source->port.WatchedFds().empty() && std::chrono::steady_clock::now() < deadline)
+    ASSERT_GE(PollOnce(source->port, 1000), 0);
+  EXPECT_TRUE(source->port.WatchedFds().empty());
+  ASSERT_EQ(fx.pty.Reopen(), "");
+  ASSERT_TRUE(fx.timers.FireKind(kTimerWatchdog));
+  ASSERT_TRUE(source->port.IsOpen());
+  EXPECT_EQ(source->port.WatchedFds().size(), 1u);
+  ASSERT_TRUE(fx.pty.Write(Frame(Navigation(9))));
+  while (fx.NewRecordTypes().empty() && std::chrono::steady_clock::now() < deadline)
+    ASSERT_GE(PollOnce(source->port, 1000), 0);
+  EXPECT_EQ(fx.NewRecordTypes(), (std::vector<int>{2}));
+}
+
+// A port whose input queue holds a whole burst and gives it out at most 4096 bytes per
+// read, as a driver with a deep buffer does.
+class QueuedPort : public SerialPort {
+ public:
+  explicit QueuedPort(std::string bytes) : queue_(std::move(bytes)) {}
+  std::string Open(const std::string&, int) override { return ""; }
+  bool IsOpen() const override { return true; }
+  void Close() override {}
+  int BytesWaitingIn() override { return static_cast<int>(queue_.size() - at_); }
+  int BytesWaitingOut() override { return 0; }
+  int Read(uint8_t* buffer, size_t capacity) override {
+    ++reads;
+    const size_t n = std::min({capacity, queue_.size() - at_, size_t{4096}});
+    std::memcpy(buffer, queue_.data() + at_, n);
+    at_ += n;
+    return static_cast<int>(n);
+  }
+  int Write(const uint8_t*, size_t count) override { return static_cast<int>(count); }
+  bool SetBreak(bool) override { return true; }
+  void Purge() override {}
+  bool SetBaud(int) override { return true; }
+  int Fd() const override { return 0; }
+  int reads = 0;
+
+ private:
+  std::string queue_;
+  size_t at_ = 0;
+};
+
+TEST(SerialSourceFdWatch, ABurstBeyondOneReadIsDrainedInOneWakeUp) {
+  const std::string burst = NavigationBurst(300);
+  ASSERT_GT(burst.size(), 3u * CUart::kQueueBytes);
+  const std::vector<std::pair<const char*, std::function<void(CUart&)>>> wakeUps = {
+      {"readable",
+       [](CUart& port) {
+         port.ServiceReadyFds({{0, true, false, false}});
+       }},
+      {"read poll", [](CUart& port) { port.OnTimer(kTimerReadPoll); }},
+  };
+  for (const auto& [name, wake] : wakeUps) {
+    SerialFixture fx;
+    fx.core->state.autoDetection = false;
+    auto queued = std::make_unique<QueuedPort>(burst);
+    QueuedPort* port = queued.get();
+    fx.feed.source = std::make_unique<CSerialSource>(&fx.feed, fx.core->context, fx.link, "19200",
+                                                     fx.core->serialReceiver, std::move(queued));
+    ASSERT_EQ(fx.feed.source->Open(kModeSelfPaced, ""), 1) << name;
+    wake(fx.serial()->port);
+    EXPECT_EQ(fx.NewRecordTypes().size(), 300u) << name;
+    EXPECT_GE(port->reads, 4) << name;
+  }
 }
 
 TEST(SerialSourceReceive, SuspendedPortAndOtherKindsReadNothing) {

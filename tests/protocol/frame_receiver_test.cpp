@@ -384,6 +384,51 @@ TEST_F(FrameReceiverTest, LongestLineIsTwoHundredFiftyFourBytes) {
   EXPECT_EQ(sink.lines[0].size(), 254u);
 }
 
+struct LineRunCase {
+  const char* name;
+  Bytes input;
+  std::vector<std::string> lines;
+};
+
+class FrameReceiverLineRun : public ::testing::TestWithParam<LineRunCase> {};
+
+// Line bodies are taken a run at a time: wherever the chunks are cut, the length limit,
+// the byte that ends a run and a frame start inside a line act as on single bytes.
+TEST_P(FrameReceiverLineRun, EveryTwoWaySplitDeliversTheExpectedLines) {
+  const Bytes& input = GetParam().input;
+  for (size_t cut = 0; cut <= input.size(); ++cut) {
+    FrameReceiver receiver;
+    RecordingSink sink;
+    receiver.Receive(input.data(), cut, sink);
+    receiver.Receive(input.data() + cut, input.size() - cut, sink);
+    EXPECT_EQ(sink.lines, GetParam().lines) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FrameReceiverLineRun,
+    ::testing::Values(
+        // The 254th byte ends the line being dropped, even a "$".
+        LineRunCase{
+            "LimitSwallowsDollar", Text("$" + std::string(252, 'a') + "$OK\r\n$B\r\n"), {"$B\r\n"}},
+        LineRunCase{"LimitThenNewLine", Text("$" + std::string(253, 'a') + "$OK\r\n"), {"$OK\r\n"}},
+        LineRunCase{"LongestLineThenAnother",
+                    Text("$" + std::string(251, 'b') + "\r\n$C\r\n"),
+                    {"$" + std::string(251, 'b') + "\r\n", "$C\r\n"}},
+        LineRunCase{"DollarInsideLineIsText", Text("$A$B\r\n"), {"$A$B\r\n"}},
+        LineRunCase{"ControlByteEndsLine",
+                    Text("$AB\x01"
+                         "CD\r\n$E\r\n"),
+                    {"$E\r\n"}},
+        LineRunCase{"FrameStartInsideLine",
+                    Cat({Text("$AB"), FrameBytes({0x02, 0x24}), Text("$Z\r\n")}),
+                    {"$Z\r\n"}},
+        // A start byte that begins no frame is taken by the frame side only.
+        LineRunCase{"LoneFrameStartSkipped",
+                    Cat({Text("$AB"), Bytes{0xA0}, Text("CD\r\n$Y\r\n")}),
+                    {"$ABCD\r\n", "$Y\r\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FrameReceiverTest, StateSurvivesBetweenChunks) {
   const Bytes frame = FrameBytes({0x02, 0x05, 0x06});
   receiver.Receive(frame.data(), 6, sink);
