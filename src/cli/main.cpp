@@ -119,7 +119,7 @@ class StatisticsCollector {
     statistics_.AddEpoch(n);
     if (!truthOpen_) return;
     const MessageRecord* truth = truthFeed_.MatchTrue(record);
-    if (truth && truth->type == 1 && ClassifyFix(n.Mode1) != FixKind::kNoFix)
+    if (truth && truth->type == 1 && ClassifyFix(n.Mode1) != FixClass::kNoFix)
       statistics_.AddTruthPair(n, truth->navigation);
   }
 

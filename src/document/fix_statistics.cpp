@@ -15,22 +15,22 @@ void Rotate(const double m[3][3], const double d[3], double out[3]) {
 
 }  // namespace
 
-FixKind ClassifyFix(uint8_t Mode1) {
-  if (Mode1 & 0x40) return FixKind::kNoFix;  // DOP mask exceeded
-  FixKind kind;
+FixClass ClassifyFix(uint8_t Mode1) {
+  if (Mode1 & 0x40) return FixClass::kNoFix;  // DOP mask exceeded
+  FixClass kind;
   switch (Mode1 & 0x07) {
     case 3:  // three satellites
     case 5:
-      kind = FixKind::k2D;
+      kind = FixClass::k2D;
       break;
     case 4:
     case 6:
-      kind = FixKind::k3D;
+      kind = FixClass::k3D;
       break;
     default:  // none, one or two satellites, dead reckoning
-      return FixKind::kNoFix;
+      return FixClass::kNoFix;
   }
-  return (Mode1 & 0x80) ? FixKind::kDgps : kind;
+  return (Mode1 & 0x80) ? FixClass::kDgps : kind;
 }
 
 double RecordSeconds(const NavigationSection& n) {
@@ -99,10 +99,10 @@ void FixStatistics::AddEpoch(const NavigationSection& n) {
     startPending_ = false;
     startTime_ = time;
   }
-  const FixKind kind = ClassifyFix(n.Mode1);
+  const FixClass kind = ClassifyFix(n.Mode1);
   ++epochs_;
   ++counts_[static_cast<int>(kind)];
-  if (kind == FixKind::kNoFix) {
+  if (kind == FixClass::kNoFix) {
     if (hadFix_ && !inOutage_ && timed) {
       inOutage_ = true;
       outageStart_ = time;
@@ -127,7 +127,7 @@ double FixStatistics::LongestOutage() const {
 }
 
 double FixStatistics::FixFraction() const {
-  return epochs_ ? 1.0 - static_cast<double>(Count(FixKind::kNoFix)) / epochs_ : 0;
+  return epochs_ ? 1.0 - static_cast<double>(Count(FixClass::kNoFix)) / epochs_ : 0;
 }
 
 void FixStatistics::AddToWindow(const NavigationSection& n, double time) {

@@ -11,12 +11,12 @@
 
 #include "protocol/message_record.h"
 
-enum class FixKind { kNoFix, k2D, k3D, kDgps };
+enum class FixClass { kNoFix, k2D, k3D, kDgps };
 
 // The kind of solution a navigation record's Mode1 reports. Bad DOP, fewer than three
 // satellites and dead reckoning are not fixes; a fix with DGPS corrections counts as
 // DGPS whatever its dimension.
-FixKind ClassifyFix(uint8_t Mode1);
+FixClass ClassifyFix(uint8_t Mode1);
 
 // The receiver's time of a record in seconds since the GPS epoch; negative when the
 // record carries no time (week and time of week both zero).
@@ -117,7 +117,7 @@ class FixStatistics {
 
   const TimeToFirstFix& ttff() const { return ttff_; }
   size_t epochs() const { return epochs_; }
-  size_t Count(FixKind kind) const { return counts_[static_cast<int>(kind)]; }
+  size_t Count(FixClass kind) const { return counts_[static_cast<int>(kind)]; }
   double FixFraction() const;
   // Longest stretch without a fix after the first fix, an ongoing one included.
   double LongestOutage() const;

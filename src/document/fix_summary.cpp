@@ -42,12 +42,12 @@ std::vector<SummaryLine> SummaryLines(const FixStatistics& s, bool withTruth) {
   AddCount(lines, "Starts with a fix", t.seconds.size(),
            "Starts (source opened or receiver initialised) that reached a fix");
   AddCount(lines, "Epochs", s.epochs(), "Navigation solutions received since reset");
-  AddCount(lines, "No fix", s.Count(FixKind::kNoFix),
+  AddCount(lines, "No fix", s.Count(FixClass::kNoFix),
            "Epochs without a fix: no solution, fewer than three satellites, dead reckoning "
            "or DOP mask exceeded");
-  AddCount(lines, "2-D fixes", s.Count(FixKind::k2D), "Epochs with a 2-D fix without DGPS");
-  AddCount(lines, "3-D fixes", s.Count(FixKind::k3D), "Epochs with a 3-D fix without DGPS");
-  AddCount(lines, "DGPS fixes", s.Count(FixKind::kDgps),
+  AddCount(lines, "2-D fixes", s.Count(FixClass::k2D), "Epochs with a 2-D fix without DGPS");
+  AddCount(lines, "3-D fixes", s.Count(FixClass::k3D), "Epochs with a 3-D fix without DGPS");
+  AddCount(lines, "DGPS fixes", s.Count(FixClass::kDgps),
            "Epochs with a 2-D or 3-D fix using DGPS corrections");
   Add(lines, "Epochs with a fix", s.epochs() > 0, "%.1f", 100 * s.FixFraction(), "%",
       "The share of epochs with a 2-D, 3-D or DGPS fix");

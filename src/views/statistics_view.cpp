@@ -116,7 +116,7 @@ void CStatisticsView::OnUpdate(int hint, const MessageRecord* record) {
   if (record->type != 2) return;
   const NavigationSection& n = record->navigation;
   statistics_.AddEpoch(n);
-  if (haveTruth_ && ClassifyFix(n.Mode1) != FixKind::kNoFix) statistics_.AddTruthPair(n, truth_);
+  if (haveTruth_ && ClassifyFix(n.Mode1) != FixClass::kNoFix) statistics_.AddTruthPair(n, truth_);
   haveTruth_ = false;
   Changed();
 }

@@ -35,14 +35,14 @@ NavigationSection Truth() {
 TEST(ClassifyFixTest, ReadsTheFixTypeAndFlags) {
   struct Case {
     uint8_t Mode1;
-    FixKind kind;
+    FixClass kind;
   };
   const Case cases[] = {
-      {0x00, FixKind::kNoFix}, {0x01, FixKind::kNoFix}, {0x02, FixKind::kNoFix},
-      {0x03, FixKind::k2D},    {0x04, FixKind::k3D},    {0x05, FixKind::k2D},
-      {0x06, FixKind::k3D},    {0x07, FixKind::kNoFix}, {0x44, FixKind::kNoFix},
-      {0x84, FixKind::kDgps},  {0x85, FixKind::kDgps},  {0x80, FixKind::kNoFix},
-      {0x14, FixKind::k3D},    {0x0C, FixKind::k3D},    {0xC4, FixKind::kNoFix},
+      {0x00, FixClass::kNoFix}, {0x01, FixClass::kNoFix}, {0x02, FixClass::kNoFix},
+      {0x03, FixClass::k2D},    {0x04, FixClass::k3D},    {0x05, FixClass::k2D},
+      {0x06, FixClass::k3D},    {0x07, FixClass::kNoFix}, {0x44, FixClass::kNoFix},
+      {0x84, FixClass::kDgps},  {0x85, FixClass::kDgps},  {0x80, FixClass::kNoFix},
+      {0x14, FixClass::k3D},    {0x0C, FixClass::k3D},    {0xC4, FixClass::kNoFix},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyFix(c.Mode1), c.kind) << int{c.Mode1};
 }
@@ -174,10 +174,10 @@ TEST(FixStatisticsTest, TimeToFirstFixCountsAndOutages) {
     }
     EXPECT_EQ(stats.ttff().seconds, c.ttff);
     EXPECT_EQ(stats.ttff().waiting, c.waiting);
-    EXPECT_EQ(stats.Count(FixKind::kNoFix), c.none);
-    EXPECT_EQ(stats.Count(FixKind::k2D), c.twoD);
-    EXPECT_EQ(stats.Count(FixKind::k3D), c.threeD);
-    EXPECT_EQ(stats.Count(FixKind::kDgps), c.dgps);
+    EXPECT_EQ(stats.Count(FixClass::kNoFix), c.none);
+    EXPECT_EQ(stats.Count(FixClass::k2D), c.twoD);
+    EXPECT_EQ(stats.Count(FixClass::k3D), c.threeD);
+    EXPECT_EQ(stats.Count(FixClass::kDgps), c.dgps);
     EXPECT_NEAR(stats.FixFraction(), c.fraction, 1e-12);
     EXPECT_NEAR(stats.LongestOutage(), c.longestOutage, 1e-9);
   }
