@@ -8,6 +8,10 @@
 #include <ctime>
 
 constexpr int64_t kGpsSecondsPerWeek = 604800;
+
+// Days from 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t year, int month, int day);
+void CivilFromDays(int64_t days, int* year, int* month, int* day);
 constexpr uint32_t kGpsWeekHundredths = 60480000;
 
 struct GpsWeekTime {
