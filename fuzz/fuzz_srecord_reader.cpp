@@ -1,5 +1,5 @@
-// Any bytes as a firmware file: the reader must stop at every line and never grow a
-// record beyond its limit.
+// Any bytes as a firmware file: the reader must stop at every line, hand each record out
+// with CR LF whatever its line end in the file, and never grow a record beyond its limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long after = std::ftell(file);
     const std::string& text = record.text;
     if (text.size() > SRecordReader::kMaxRecordLength || text.size() < 6 ||
-        static_cast<long>(text.size()) != after - before || text[0] != 'S' ||
+        static_cast<long>(record.fileBytes) != after - before ||
+        record.fileBytes + 1 < text.size() || record.fileBytes > text.size() || text[0] != 'S' ||
         text.compare(text.size() - 2, 2, "\r\n") != 0 ||
         text.find_first_of("\r\n") != text.size() - 2) {
       std::abort();
