@@ -306,6 +306,9 @@ void CMainFrame::SaveOpenViews() {
 }
 
 void CMainFrame::TextLineTransition() {
+  // A capture that mixes frames and text lines switches thousands of times a second;
+  // hiding and showing the views again would change nothing the user sees.
+  if (!arrangementAfterSwitch_.empty() && ViewArrangement() == arrangementAfterSwitch_) return;
   // Hiding a frame stores its placement; this switch can come many times a second, so
   // the frames keep their geometry in memory only while it runs.
   for (CViewFrame* frame : frames_)
@@ -319,9 +322,20 @@ void CMainFrame::TextLineTransition() {
   ToggleViewAs(kDevelopmentView, true, false);
   for (CViewFrame* frame : frames_)
     if (frame) frame->SetPlacementStore(&profile_);
+  arrangementAfterSwitch_ = ViewArrangement();
+}
+
+std::vector<std::pair<const QWidget*, int>> CMainFrame::ViewArrangement() const {
+  std::vector<std::pair<const QWidget*, int>> arrangement;
+  arrangement.emplace_back(mdi_->activeSubWindow(), 0);
+  for (const QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::StackingOrder))
+    arrangement.emplace_back(window, window->isHidden() ? -1 : int(window->windowState()));
+  for (char open : openViews_) arrangement.emplace_back(nullptr, open);
+  return arrangement;
 }
 
 void CMainFrame::DestroyFrames() {
+  arrangementAfterSwitch_.clear();
   for (CViewFrame*& frame : frames_) {
     if (!frame) continue;
     CViewFrame* doomed = frame;

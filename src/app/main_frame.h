@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/deferred_save.h"
 #include "app/doc_template_list.h"
@@ -129,6 +131,9 @@ class CMainFrame : public QMainWindow {
   // file does not remember.
   void ToggleViewAs(int index, bool force, bool userChoice);
   void TextLineTransition();
+  // The open views, their stacking order, window states and the active one: a switch that
+  // finds the area as the previous switch left it has nothing to do.
+  std::vector<std::pair<const QWidget*, int>> ViewArrangement() const;
   void RefreshLinkIndicator();
   void SaveOpenViews();
   void DestroyFrames();
@@ -156,6 +161,7 @@ class CMainFrame : public QMainWindow {
   std::unique_ptr<CFeedDoc> document_;
   std::string openViews_;
   std::string userViews_;
+  std::vector<std::pair<const QWidget*, int>> arrangementAfterSwitch_;
   DeferredSave viewsSave_;
   QBasicTimer housekeeping_;
   bool setupDialogShown_ = false;

@@ -78,6 +78,16 @@ bool MenuHasItem(QMenuBar* bar, int id) {
   return false;
 }
 
+// Counts the times a widget is shown.
+struct ShowCounter : QObject {
+  explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Show;
+    return false;
+  }
+  int count = 0;
+};
+
 }  // namespace
 
 class MainFrameTest : public QObject {
@@ -247,6 +257,34 @@ class MainFrameTest : public QObject {
     QVERIFY(!frame.viewFrame(kSignalView)->isHidden());
     QCOMPARE(frame.openViews(), std::string("1000100000"));
     QCOMPARE(frame.mdiArea()->activeSubWindow(), frame.viewFrame(kDevelopmentView));
+  }
+
+  void aRepeatedSwitchLeavesAnUnchangedLayoutAlone() {
+    ShellRig rig("[Data Sources]\nDataSource=0\n[Main]\nOpenViews=10011\n");
+    CMainFrame& frame = rig.Make();
+    rig.onDialog = [](QDialog& dialog) {
+      dialog.accept();
+      return dialog.result();
+    };
+    QVERIFY(frame.OnDataSourceSetup());
+    rig.services.PostToMainFrame(kTextDataArrived);
+    QCoreApplication::sendPostedEvents(&frame);
+    frame.show();  // hidden widgets get no show events
+    ShowCounter shows(frame.viewFrame(kSignalView));
+
+    rig.services.PostToMainFrame(kTextDataArrived);
+    QCoreApplication::sendPostedEvents(&frame);
+    QCOMPARE(shows.count, 0);
+    QCOMPARE(frame.mdiArea()->activeSubWindow(), frame.viewFrame(kDevelopmentView));
+
+    // The user brought another view forward: the next switch arranges them again.
+    frame.mdiArea()->setActiveSubWindow(frame.viewFrame(kSignalView));
+    QCOMPARE(frame.mdiArea()->activeSubWindow(), frame.viewFrame(kSignalView));
+    rig.services.PostToMainFrame(kTextDataArrived);
+    QCoreApplication::sendPostedEvents(&frame);
+    QCOMPARE(shows.count, 1);
+    QCOMPARE(frame.mdiArea()->activeSubWindow(), frame.viewFrame(kDevelopmentView));
+    QCOMPARE(frame.openViews(), std::string("1000100000"));
   }
 
   void randomDataReachesTheViews() {
