@@ -56,11 +56,12 @@ INI
     cat "$work/gui.out" >&2
     exit 1
   }
-  seconds=$(sed -n 's/^replay ended after \([0-9.]*\) s$/\1/p' "$work/gui.out")
+  seconds=$(sed -n 's/^replay ended after \([0-9.]*\) s .*$/\1/p' "$work/gui.out")
+  cpu=$(sed -n 's/^replay ended after .* s (\([0-9.]*\) s CPU)$/\1/p' "$work/gui.out")
   peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/gui.time")
-  awk -v r="$2" -v s="$seconds" -v k="$peak" -v what="$3" 'BEGIN {
-    printf "desktop program, all eight views, as fast as possible, %s: %d records in %.3f s: %.0f records/s, peak RSS %.1f MB\n",
-           what, r, s, r / s, k / 1024 }'
+  awk -v r="$2" -v s="$seconds" -v c="$cpu" -v k="$peak" -v what="$3" 'BEGIN {
+    printf "desktop program, all eight views, as fast as possible, %s: %d records in %.3f s (%.3f s CPU): %.0f records/s (%.0f per CPU second), peak RSS %.1f MB\n",
+           what, r, s, c, r / s, r / c, k / 1024 }'
 }
 # The same generator cut shorter: the start of the mixed capture.
 desktop_records=$("$bin/speed_capture" "$work/desktop.bin" "$desktop_mebibytes")

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "app/tool_bar_icons.h"
 
 namespace {
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -83,15 +90,18 @@ int main(int argc, char** argv) {
 
   QElapsedTimer replayTime;
   replayTime.start();
+  const double cpuAtStart = ProcessCpuSeconds();
   if (!monitor.StartUnattended(ParseViewList(options.screenshotViews))) return 1;
   QTimer replayEnd;
   if (options.timeReplay) {
     // A file replay has ended when its source holds no timer any more.
-    QObject::connect(&replayEnd, &QTimer::timeout, [&monitor, &replayTime] {
+    QObject::connect(&replayEnd, &QTimer::timeout, [&monitor, &replayTime, cpuAtStart] {
       for (int id = 1; id <= TimerTable::kEntries; ++id)
         if (monitor.timers().InUse(id)) return;
-      std::printf("replay ended after %.3f s\n",
-                  static_cast<double>(replayTime.nsecsElapsed()) / 1e9);
+      // The processor time is what a busy machine does not distort.
+      std::printf("replay ended after %.3f s (%.3f s CPU)\n",
+                  static_cast<double>(replayTime.nsecsElapsed()) / 1e9,
+                  ProcessCpuSeconds() - cpuAtStart);
       std::fflush(stdout);
       QApplication::exit(0);
     });

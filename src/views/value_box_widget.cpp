@@ -1,8 +1,10 @@
 #include "views/value_box_widget.h"
 
+#include <QEvent>
 #include <QPainter>
 
 ValueBoxWidget::ValueBoxWidget(QWidget* parent) : QFrame(parent) {
+  advances_.fill(-1);
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
@@ -40,7 +42,30 @@ QRect ValueBoxWidget::TextArea() const {
 }
 
 bool ValueBoxWidget::Fits() const {
-  return fontMetrics().horizontalAdvance(shown_) <= TextArea().width();
+  // Values change with every record, and laying a text out costs far more than adding
+  // up its characters' advances. Kerning and rounding move a text by well under an
+  // eighth of a character per character, so only a text that near the edge is laid out.
+  const QFontMetrics metrics = fontMetrics();
+  const int room = TextArea().width();
+  int sum = 0;
+  for (QChar c : shown_) {
+    const ushort code = c.unicode();
+    if (code > 0xFF) return metrics.horizontalAdvance(shown_) <= room;
+    int& advance = advances_[code];
+    if (advance < 0) advance = metrics.horizontalAdvance(c);
+    sum += advance;
+  }
+  const int margin = 1 + shown_.size() * metrics.averageCharWidth() / 8;
+  if (sum + margin <= room) return true;
+  if (sum - margin > room) return false;
+  return metrics.horizontalAdvance(shown_) <= room;
+}
+
+void ValueBoxWidget::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  advances_.fill(-1);
+  setToolTip(Fits() ? QString() : text_);
 }
 
 void ValueBoxWidget::resizeEvent(QResizeEvent* event) {

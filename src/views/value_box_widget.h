@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <array>
 
 class ValueBoxWidget : public QFrame {
   Q_OBJECT
@@ -24,9 +25,13 @@ class ValueBoxWidget : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QString text_;
   QString shown_;
   Qt::Alignment alignment_ = Qt::AlignLeft;
+  // Advances of single characters in the box's font, measured when first needed; -1 not
+  // yet measured.
+  mutable std::array<int, 256> advances_;
 };

@@ -43,8 +43,9 @@ class ReplayTimingTest : public QObject {
     QVERIFY(process.waitForFinished(240000));
     QCOMPARE(process.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    QVERIFY2(QRegularExpression("^replay ended after \\d+\\.\\d{3} s\\n$").match(out).hasMatch(),
-             qPrintable(out));
+    const QRegularExpression ended(
+        "^replay ended after \\d+\\.\\d{3} s \\(\\d+\\.\\d{3} s CPU\\)\\n$");
+    QVERIFY2(ended.match(out).hasMatch(), qPrintable(out));
   }
 };
 
