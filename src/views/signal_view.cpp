@@ -95,8 +95,9 @@ class SignalTextStamps {
     size_t visible = length;
     while (visible > 0 && text[visible - 1] == ' ') --visible;
     const int left = x;
+    std::vector<QImage>& set = Stamps(colour);
     for (size_t i = 0; i < visible && x < limit; ++i) {
-      const QImage& stamp = Stamp(static_cast<unsigned char>(text[i]), colour);
+      const QImage& stamp = Stamp(set, static_cast<unsigned char>(text[i]), colour);
       CopyPixels(image, QPoint(x, y), stamp,
                  QRect(0, 0, std::min(stamp.width(), limit - x), height_));
       x += stamp.width();
@@ -107,9 +108,13 @@ class SignalTextStamps {
   }
 
  private:
-  const QImage& Stamp(unsigned char c, QRgb colour) {
+  std::vector<QImage>& Stamps(QRgb colour) {
     auto& set = stamps_[colour & 0xFFFFFF];
     if (set.empty()) set.resize(256);
+    return set;
+  }
+
+  const QImage& Stamp(std::vector<QImage>& set, unsigned char c, QRgb colour) {
     QImage& stamp = set[c];
     if (stamp.isNull()) {
       const QString text(QChar::fromLatin1(static_cast<char>(c)));
@@ -148,6 +153,8 @@ struct CSignalView::Strip {
   QRgb textColour = 0;
   // Where the row's texts end on screen.
   int textRight = 0;
+  // Blanked since it was laid out or last drew a satellite.
+  bool blank = false;
 
   bool HasGraph() const {
     return !bitmap.isNull() && graphWidth > 0 && height > 2 && secondWidth > 1;
@@ -271,6 +278,7 @@ void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int botto
   s.minimum = s.valueMode == 1 ? -190 : 15;
   s.maximum = s.valueMode == 1 ? -160 : 50;
   s.lastY = s.height - 2;
+  s.blank = false;
   for (int k = 0; k < kTextColumns; ++k) s.text[k][0] = 0;
   s.textRight = 0;
   if (index == 0) PlaceHeaderLabels(s);
@@ -352,6 +360,7 @@ void CSignalView::PlaceHeaderLabels(const Strip& s) {
 void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChannel& slot) {
   Strip& s = strips_[index];
   if (screen_.isNull() || screen_.size() != size()) Layout();
+  s.blank = false;
 
   static const char* const kFormats[kTextColumns] = {"%3d       ", "%02X       ", "%-9d ", "%-9d ",
                                                      "%02d "};
@@ -418,9 +427,13 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
 }
 
 void CSignalView::BlankChannel(int index) {
+  // Five white passes push every old sample out and cover the old texts. Five more
+  // would leave every pixel as it is: an idle channel stays blank for free.
+  Strip& s = strips_[index];
+  if (s.blank && !screen_.isNull() && screen_.size() == size()) return;
   TrackerChannel blank{};
-  // Five white passes push every old sample out and cover the old texts.
   for (int i = 0; i < 5; ++i) DrawChannel(index, WhiteColour(), blank);
+  s.blank = true;
 }
 
 QRect CSignalView::DrawTexts(int index) {
@@ -430,16 +443,15 @@ QRect CSignalView::DrawTexts(int index) {
   // always drawn whole, left to right, on white. Rows taller than the strip pitch
   // overlap: then all rows are drawn again, top to bottom.
   const bool overlapping = strips_[1].top - strips_[0].top < textHeight;
-  const int first = overlapping ? 0 : index;
-  const int last = overlapping ? kStrips - 1 : index;
+  if (!overlapping) return DrawRowTexts(strips_[index]);
   QRect dirty;
-  for (int i = first; i <= last; ++i) {
+  for (int i = 0; i < kStrips; ++i) {
     Strip& s = strips_[i];
     const QRect old(kTextLeft, s.top, s.textRight - kTextLeft, textHeight);
     if (!old.isEmpty()) FillPixels(screen_, old, WindowColour().rgb());
     dirty |= old;
   }
-  for (int i = first; i <= last; ++i) {
+  for (int i = 0; i < kStrips; ++i) {
     Strip& s = strips_[i];
     s.textRight = 0;
     if (!s.text[0][0]) continue;
@@ -450,6 +462,34 @@ QRect CSignalView::DrawTexts(int index) {
       dirty |= drawn;
     }
   }
+  return dirty;
+}
+
+QRect CSignalView::DrawRowTexts(Strip& s) {
+  // The texts are opaque: only what they leave uncovered of the old row is whitened,
+  // which gives the same pixels as whitening the old row first.
+  const int textHeight = stamps_->height();
+  const int oldRight = s.textRight;
+  QRect dirty;
+  int covered = kTextLeft;
+  s.textRight = 0;
+  if (s.text[0][0]) {
+    for (int k = 0; k < kTextColumns; ++k) {
+      const int x = kTextLeft + k * kColumnWidth;
+      const int gapRight = std::min(x, oldRight);
+      if (gapRight > covered)
+        FillPixels(screen_, QRect(covered, s.top, gapRight - covered, textHeight),
+                   WindowColour().rgb());
+      const QRect drawn = stamps_->Draw(screen_, x, s.top, s.text[k], s.textColour, kGraphLeft);
+      s.textRight = std::max(s.textRight, drawn.right() + 1);
+      covered = std::max(covered, drawn.right() + 1);
+      dirty |= drawn;
+    }
+  }
+  if (oldRight > covered)
+    FillPixels(screen_, QRect(covered, s.top, oldRight - covered, textHeight),
+               WindowColour().rgb());
+  dirty |= QRect(kTextLeft, s.top, oldRight - kTextLeft, textHeight);
   return dirty;
 }
 

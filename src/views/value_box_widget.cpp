@@ -14,9 +14,6 @@ void ValueBoxWidget::setText(const char* text) {
   if (text_ == QLatin1String(text)) return;
   text_ = QString::fromLatin1(text);
   shown_ = text_.trimmed();
-  // A value too long for its box is never cut silently: it ends in an ellipsis and the
-  // whole text is a tool tip away.
-  setToolTip(Fits() ? QString() : text_);
   update();
 }
 
@@ -63,14 +60,14 @@ bool ValueBoxWidget::Fits() const {
 
 void ValueBoxWidget::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);
-  if (event->type() != QEvent::FontChange) return;
-  advances_.fill(-1);
-  setToolTip(Fits() ? QString() : text_);
+  if (event->type() == QEvent::FontChange) advances_.fill(-1);
 }
 
-void ValueBoxWidget::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
-  setToolTip(Fits() ? QString() : text_);
+bool ValueBoxWidget::event(QEvent* event) {
+  // A value too long for its box is never cut silently: it ends in an ellipsis and the
+  // whole text is a tool tip away. Asked when the tip is, not on every new value.
+  if (event->type() == QEvent::ToolTip) setToolTip(Fits() ? QString() : text_);
+  return QFrame::event(event);
 }
 
 #include "moc_value_box_widget.cpp"

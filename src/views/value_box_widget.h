@@ -1,5 +1,5 @@
-// A read-only value box of the form views. Setting the text it already shows costs a
-// comparison; the text is laid out only when the box is painted.
+// A read-only value box of the form views. Setting a text costs a comparison and a
+// copy; the text is laid out only when the box is painted or its tool tip asked for.
 #pragma once
 
 #include <QFrame>
@@ -24,8 +24,8 @@ class ValueBoxWidget : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QString text_;

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "feeds/feed_fixture.h"
+#include "tool_tip_asked.h"
 #include "views/value_box_widget.h"
 #include "views/view_registry.h"
 
@@ -106,7 +107,7 @@ class NavigationViewTest : public QObject {
     auto* box = view_->findChild<ValueBoxWidget*>("positionX");
     QCOMPARE(box->text(), QString::number(x));
     QCOMPARE(box->Fits(), fits);
-    QCOMPARE(box->toolTip(), fits ? QString() : QString::number(x));
+    QCOMPARE(ToolTipAsked(*box), fits ? QString() : QString::number(x));
     QCOMPARE(box->font(), view_->font());
   }
 

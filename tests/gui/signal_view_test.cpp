@@ -333,6 +333,35 @@ class SignalViewTest : public QObject {
       QCOMPARE(image.pixel(210 + 30 * k, view_->StripTop(0) + 5) & 0xFFFFFF, Rgb(BlackColour()));
   }
 
+  // An idle channel is blanked on every update; after the first blanking the picture
+  // stays exactly as it is, in either graph style.
+  void blankingAgainChangesNoPixel_data() {
+    QTest::addColumn<int>("graphType");
+    QTest::newRow("bars") << 0;
+    QTest::newRow("lines") << 1;
+  }
+  void blankingAgainChangesNoPixel() {
+    QFETCH(int, graphType);
+    fixture_->profile.WriteInt("Signal View", "Graph Type", graphType);
+    auto run = [&](int blankings) {
+      Make(400);
+      MessageRecord t = Tracker();
+      SetChannel(t, 0, 5, 45, 40);
+      SetChannel(t, 1, 9, 20, 30);
+      Update(t);
+      Update(Navigation({5}));
+      SetChannel(t, 0, 0, 0, 0);
+      for (int n = 0; n < blankings; ++n) {
+        Update(t);
+        Update(Navigation({9}));
+      }
+      // Strip 1 goes on drawing; only the blanked strip 0 is compared.
+      return Grab().copy(0, view_->StripTop(0), 400, view_->StripTop(1) - view_->StripTop(0));
+    };
+    const QImage once = run(1);
+    QCOMPARE(run(4), once);
+  }
+
   void navigationWithoutTrackerChangesNothing() {
     MessageRecord t = Tracker();
     SetChannel(t, 0, 5, 40, 40);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "tool_tip_asked.h"
 #include "views/value_box_widget.h"
 
 // Whether a value fits its box decides its ellipsis and tool tip; the quick estimate
@@ -31,7 +32,7 @@ class ValueBoxWidgetTest : public QObject {
       const bool laidOut = box.fontMetrics().horizontalAdvance(text.trimmed()) <=
                            box.TextArea().width();
       QCOMPARE(box.Fits(), laidOut);
-      QCOMPARE(box.toolTip(), laidOut ? QString() : text);
+      QCOMPARE(ToolTipAsked(box), laidOut ? QString() : text);
     }
   }
 
@@ -44,7 +45,7 @@ class ValueBoxWidgetTest : public QObject {
     QVERIFY(box.Fits());
     box.setFont(QFont("Liberation Sans", 30));
     QVERIFY(!box.Fits());
-    QCOMPARE(box.toolTip(), QString("123456"));
+    QCOMPARE(ToolTipAsked(box), QString("123456"));
   }
 };
 
