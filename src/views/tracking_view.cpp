@@ -62,6 +62,7 @@ void CRadarView::ReadSettings() {
 
 void CRadarView::OnUpdate(int hint, const MessageRecord* record) {
   if (hint == kHintSettingsChanged) {
+    FlushPlot();  // drawn as it would have been when its record came
     ReadSettings();
     return;
   }
@@ -79,7 +80,13 @@ void CRadarView::OnUpdate(int hint, const MessageRecord* record) {
     case 2:
       if (!trackerPending_) break;
       trackerPending_ = 0;
-      Plot(record->navigation);
+      // Each plot replaces the last, so only the one before a paint is ever seen: it is
+      // drawn then, from what it would have been drawn from now.
+      plotNavigation_ = record->navigation;
+      plotTracker_ = tracker_;
+      plotTruth_ = trueNavigation_;
+      plotPending_ = true;
+      throttle_.Update(rect());
       break;
     default:
       break;
@@ -112,16 +119,20 @@ QPoint CRadarView::Polar(double length, double angle) const {
                 static_cast<int>(centre_.y() - length * std::cos(angle + rotation_)));
 }
 
+void CRadarView::FlushPlot() {
+  if (!plotPending_) return;
+  plotPending_ = false;
+  Plot(plotNavigation_);
+}
+
 void CRadarView::Plot(const NavigationSection& n) {
   if (screen_.isNull() || screen_.size() != size()) BuildBackground();
   QPainter p(&screen_);
   // Erasing the previous plot: the background under what it drew.
-  QRect dirty;
-  for (const QRect& r : drawn_) {
+  for (const QRect& r : drawn_)
     if (!background_.isNull()) p.drawImage(r.topLeft(), background_, r);
-    dirty |= r;
-  }
   drawn_.clear();
+  const TrackerSection& tracker = plotTracker_;
 
   const GeodeticPosition position = EcefToGeodetic(n.x, n.y, n.z);
   const NedMatrix ned = NedRotation(position.latitude, position.longitude);
@@ -150,12 +161,12 @@ void CRadarView::Plot(const NavigationSection& n) {
   DrawNorth(p);
 
   p.setFont(LabelFont());
-  const int channels = std::min<int>(tracker_.channelCount, kTrackerChannels);
+  const int channels = std::min<int>(tracker.channelCount, kTrackerChannels);
   for (int i = 0; i < channels; ++i) {
-    const TrackerChannel& slot = tracker_.channels[i];
+    const TrackerChannel& slot = tracker.channels[i];
     if (slot.satellite == 0) continue;
     QColor colour;
-    if (ChannelHasNoSignal(tracker_, i)) {
+    if (ChannelHasNoSignal(tracker, i)) {
       colour = RedColour();
     } else if (IsUsedInFix(n, slot.satellite)) {
       colour = GreenColour();
@@ -169,8 +180,6 @@ void CRadarView::Plot(const NavigationSection& n) {
     DrawSatellite(p, at.x(), at.y(), colour, slot.satellite);
   }
   p.end();
-  for (const QRect& r : drawn_) dirty |= r;
-  throttle_.Update(dirty);
 }
 
 void CRadarView::CoverLine(QPoint a, QPoint b) {
@@ -237,13 +246,13 @@ void CRadarView::MakeNorth() {
 
 void CRadarView::DrawPositionMarker(QPainter& p, const NavigationSection& measured) {
   // Only a truth fix gives the measured fix something to be offset from.
-  if (trueNavigation_.id != 1) return;
-  const GeodeticPosition truth =
-      EcefToGeodetic(trueNavigation_.x, trueNavigation_.y, trueNavigation_.z);
+  const NavigationSection& reference = plotTruth_;
+  if (reference.id != 1) return;
+  const GeodeticPosition truth = EcefToGeodetic(reference.x, reference.y, reference.z);
   const NedMatrix ned = NedRotation(truth.latitude, truth.longitude);
-  const double d[3] = {static_cast<double>(measured.x) - trueNavigation_.x,
-                       static_cast<double>(measured.y) - trueNavigation_.y,
-                       static_cast<double>(measured.z) - trueNavigation_.z};
+  const double d[3] = {static_cast<double>(measured.x) - reference.x,
+                       static_cast<double>(measured.y) - reference.y,
+                       static_cast<double>(measured.z) - reference.z};
   const double north = ned[0][0] * d[0] + ned[0][1] * d[1] + ned[0][2] * d[2];
   const double east = ned[1][0] * d[0] + ned[1][1] * d[1] + ned[1][2] * d[2];
   const double distance = std::sqrt(north * north + east * east);
@@ -302,12 +311,14 @@ void CRadarView::DrawSymbol(QPainter& p, int x, int y, const QColor& colour, con
 
 void CRadarView::paintEvent(QPaintEvent* event) {
   if (screen_.isNull() || screen_.size() != size()) BuildBackground();
+  FlushPlot();
   QPainter p(this);
   // Only the parts that changed: their bounding box may span the whole window.
   for (const QRect& r : event->region()) p.drawImage(r, screen_, r);
 }
 
 void CRadarView::resizeEvent(QResizeEvent*) {
+  // A plot waiting for its paint is drawn at the new size.
   if (screen_.size() != size()) BuildBackground();
 }
 

@@ -51,6 +51,8 @@ class CRadarView : public CFeedView {
  private:
   void BuildBackground();
   void Plot(const NavigationSection& navigation);
+  // Draws the plot that waits for a paint, if one does.
+  void FlushPlot();
   void DrawPositionMarker(QPainter& p, const NavigationSection& measured);
   // Notes where a line from a to b was drawn, for erasing it at the next plot.
   void CoverLine(QPoint a, QPoint b);
@@ -86,5 +88,10 @@ class CRadarView : public CFeedView {
   TrackerSection tracker_{};
   NavigationSection trueNavigation_{};
   int trackerPending_ = 0;
+  // The plot to draw at the next paint and what it is drawn from.
+  bool plotPending_ = false;
+  NavigationSection plotNavigation_{};
+  TrackerSection plotTracker_{};
+  NavigationSection plotTruth_{};
   int placementRestore_ = 1;
 };

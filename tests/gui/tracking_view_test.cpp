@@ -106,6 +106,21 @@ class TrackingViewTest : public QObject {
     QCOMPARE(Pixel(at.x() - 12, at.y()), Rgb(GreenColour()));
   }
 
+  // Records come faster than paints; what is painted is the sky as the last fix saw it,
+  // not a tracker record that came after it, nor any earlier fix.
+  void thePaintedSkyIsTheLastFixs() {
+    MessageRecord t = Tracker();
+    SetChannel(t, 0, 7, 60, 0);  // east on the horizon
+    Plot(t, Navigation(2, 0, 0, {7}));
+    SetChannel(t, 0, 7, 0, 0);  // north on the horizon
+    Plot(t, Navigation(2, 0, 0, {7}));
+    SetChannel(t, 0, 7, 0, 180);  // overhead, with no fix after it
+    Update(t);
+    QCOMPARE(Pixel(150 + 12, 15), Rgb(GreenColour()));
+    QCOMPARE(Pixel(285 + 12, 150), Rgb(BlackColour()));
+    QCOMPARE(Pixel(150 + 12, 150), Rgb(BlackColour()));
+  }
+
   void colours_data() {
     QTest::addColumn<int>("satellite");
     QTest::addColumn<int>("cno");
