@@ -297,8 +297,11 @@ void CMapView::OnUpdate(int hint, const MessageRecord* record) {
       char text[64];
       std::snprintf(text, sizeof text, "Map View (SW Version: %.20s)",
                     record->softwareVersion.text);
-      setWindowTitle(QString::fromLatin1(text));
-      if (parentWidget()) parentWidget()->setWindowTitle(QString::fromLatin1(text));
+      // The receiver repeats its version; a new title lays the frame out again.
+      const QString title = QString::fromLatin1(text);
+      if (title == windowTitle()) break;
+      setWindowTitle(title);
+      if (parentWidget()) parentWidget()->setWindowTitle(title);
       break;
     }
     default:

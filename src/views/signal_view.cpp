@@ -26,6 +26,8 @@ const bool registered = RegisterViewTemplate(
 constexpr int kTextLeft = 5;
 constexpr int kDivisions = 50;
 constexpr int kHeaderTop = 30;
+// How many cells the graph scrolls before it is copied back to its bitmap's left edge.
+constexpr int kSpareCells = 24;
 constexpr int kColumnWidth = (CSignalView::kGraphLeft - kTextLeft) / CSignalView::kTextColumns;
 
 // The system window colour of the platform's views.
@@ -146,7 +148,9 @@ struct CSignalView::Strip {
   int minimum = 15, maximum = 50;
   int lastY = 0;
   int graphStyle = 0;  // 0 bar, 1 line
+  // The graph, kSpareCells cells wider than shown; it starts at `origin`.
   QImage bitmap;
+  int origin = 0;
   // The texts on screen, so that an unchanged row is not drawn again.
   char text[kTextColumns][24] = {};
   int value[kTextColumns] = {};
@@ -284,8 +288,9 @@ void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int botto
   if (index == 0) PlaceHeaderLabels(s);
 
   s.bitmap = QImage();
+  s.origin = 0;
   if (s.graphWidth > 0 && s.height > 0) {
-    s.bitmap = QImage(s.graphWidth, s.height, QImage::Format_RGB32);
+    s.bitmap = QImage(s.graphWidth + kSpareCells * 10 * s.step, s.height, QImage::Format_RGB32);
     s.bitmap.fill(WindowColour());
     QPainter p(&s.bitmap);
     p.setPen(BlackColour());
@@ -311,7 +316,7 @@ void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int botto
     std::snprintf(text, sizeof text, "%d", s.minimum);
     view.drawText(s.graphRight, bottom - fontHeight + metrics.ascent(), QString::fromLatin1(text));
   }
-  if (!s.bitmap.isNull()) view.drawImage(kGraphLeft, top, s.bitmap);
+  if (!s.bitmap.isNull()) view.drawImage(kGraphLeft, top, s.bitmap, 0, 0, s.graphWidth, s.height);
 }
 
 void CSignalView::PlaceHeaderLabels(const Strip& s) {
@@ -382,26 +387,13 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
 
   if (s.HasGraph()) {
     const int step = s.step;
-    const int rows = s.height - 3;
-    // Move the graph one grid cell to the left, the grid lines staying where they are,
-    // and whiten the newest cell, row by row.
-    const int from = 10 * step + 1;
-    const int span = std::min(40 * step + 2, s.graphWidth - from);
-    const int newest = 40 * step + 2;
-    const int newestWidth = 10 * step - 2;
-    if (static_cast<int>(whiteRow_.size()) < newestWidth)
-      whiteRow_.assign(newestWidth, WhiteColour().rgb());
-    const qsizetype stride = s.bitmap.bytesPerLine();
-    uchar* line = s.bitmap.bits() + stride;
-    for (int y = 1; y < 1 + rows; ++y, line += stride) {
-      auto* pixels = reinterpret_cast<QRgb*>(line);
-      std::memmove(pixels + 1, pixels + from, sizeof(QRgb) * span);
-      std::memcpy(pixels + newest, whiteRow_.data(), sizeof(QRgb) * newestWidth);
-    }
+    ScrollGraph(s);
+    const int origin = s.origin;
     const QRgb pen = colour.rgb();
     std::unique_ptr<QPainter> p;
     if (s.graphStyle != 0) {
       p = std::make_unique<QPainter>(&s.bitmap);
+      p->translate(origin, 0);
       p->setPen(QPen(colour, 1));
     }
     int x = 40 * step + 1 + step / 2;
@@ -412,7 +404,7 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
           static_cast<double>(v - s.minimum) / (s.maximum - s.minimum) * (s.height - 4);
       const int y = s.height - static_cast<int>(scaled) - 3;
       if (s.graphStyle == 0) {
-        VerticalLine(s.bitmap, x, s.height - 3, y, pen);
+        VerticalLine(s.bitmap, origin + x, s.height - 3, y, pen);
       } else {
         p->drawLine(x - step, s.lastY, x, y);
       }
@@ -424,6 +416,44 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
     dirty |= GraphArea(s);
   }
   throttle_.Update(dirty);
+}
+
+void CSignalView::ScrollGraph(Strip& s) {
+  // The graph moves one grid cell to the left, the grid lines staying where they are,
+  // and the newest cell is whitened. The bitmap is wider than the graph: moving the
+  // graph's origin one cell to the right moves every sample at once, and the columns
+  // that must not move are put back. The whole graph is copied back to the bitmap's
+  // left edge only when the origin reaches the right one.
+  const int cell = 10 * s.step;
+  const int width = s.graphWidth;  // the grid's 50 steps and two columns
+  const int rows = s.height - 3;
+  const qsizetype stride = s.bitmap.bytesPerLine();
+  auto row = [&](int y) { return reinterpret_cast<QRgb*>(s.bitmap.bits() + y * stride); };
+  if (s.origin + cell + width > s.bitmap.width()) {
+    for (int y = 0; y < s.height; ++y)
+      std::memmove(row(y), row(y) + s.origin, sizeof(QRgb) * width);
+    s.origin = 0;
+  }
+  const int from = s.origin;
+  const int to = from + cell;
+  const int newest = 4 * cell + 2;
+  const int newestWidth = cell - 2;
+  if (static_cast<int>(whiteRow_.size()) < newestWidth)
+    whiteRow_.assign(newestWidth, WhiteColour().rgb());
+  for (int y = 0; y < s.height; ++y) {
+    QRgb* pixels = row(y);
+    if (y < 1 || y > rows) {
+      // The grid's top and bottom lines and what lies below them stay.
+      std::memmove(pixels + to, pixels + from, sizeof(QRgb) * width);
+      continue;
+    }
+    // The left border stays, and so do the right border and the column after it.
+    pixels[to] = pixels[from];
+    pixels[to + width - 2] = pixels[from + width - 2];
+    pixels[to + width - 1] = pixels[from + width - 1];
+    std::memcpy(pixels + to + newest, whiteRow_.data(), sizeof(QRgb) * newestWidth);
+  }
+  s.origin = to;
 }
 
 void CSignalView::BlankChannel(int index) {
@@ -503,7 +533,8 @@ void CSignalView::paintEvent(QPaintEvent* event) {
       const Strip& s = strips_[i];
       if (!s.HasGraph()) continue;
       const QRect part = r & GraphArea(s);
-      if (!part.isEmpty()) p.drawImage(part, s.bitmap, part.translated(-kGraphLeft, -s.top));
+      if (!part.isEmpty())
+        p.drawImage(part, s.bitmap, part.translated(s.origin - kGraphLeft, -s.top));
     }
   }
 }

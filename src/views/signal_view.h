@@ -62,6 +62,7 @@ class CSignalView : public CFeedView {
   // Draws the texts of a strip's row anew; returns the area changed.
   QRect DrawTexts(int index);
   QRect DrawRowTexts(Strip& s);
+  void ScrollGraph(Strip& s);
   // Where a strip's graph shows below its top grid line, in view coordinates: the
   // window takes these rows from the strip's bitmap, the rest from the screen image.
   static QRect GraphArea(const Strip& strip);

@@ -266,6 +266,38 @@ class SignalViewTest : public QObject {
     QCOMPARE(Pixel(BarX(), y), Rgb(RedColour()));
   }
 
+  // The graph holds five seconds: after a long run it shows exactly what the last
+  // updates alone would have drawn, grid lines included, however far it has scrolled.
+  void aLongRunShowsWhatItsLastSecondsDraw_data() {
+    QTest::addColumn<int>("graphType");
+    QTest::addColumn<int>("width");
+    QTest::newRow("bars") << 0 << 400;
+    QTest::newRow("lines") << 1 << 400;
+    QTest::newRow("bars, one pixel a sample") << 0 << 300;
+    QTest::newRow("lines, wide") << 1 << 900;
+  }
+  void aLongRunShowsWhatItsLastSecondsDraw() {
+    QFETCH(int, graphType);
+    QFETCH(int, width);
+    fixture_->profile.WriteInt("Signal View", "Graph Type", graphType);
+    auto run = [&](int first, int last) {
+      Make(width);
+      for (int second = first; second < last; ++second) {
+        MessageRecord t = Tracker();
+        for (int slot = 0; slot < 3; ++slot) {
+          SetChannel(t, slot, 5 + slot, 40, 40);
+          for (int n = 0; n < 10; ++n)
+            t.tracker.channels[slot].cno[n] = static_cast<uint8_t>(10 + (second * 7 + n * 3 + slot) % 45);
+        }
+        Update(t);
+        Update(Navigation({5, 7}));
+      }
+      return Grab();
+    };
+    const int seconds = 200;  // many times the spare width of the graph's bitmap
+    QCOMPARE(run(0, seconds), run(seconds - 6, seconds));
+  }
+
   void narrowViewShowsTextOnly() {
     Make(280);
     QCOMPARE(view_->StripStep(0), 0);
