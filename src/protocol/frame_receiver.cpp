@@ -16,6 +16,26 @@ bool Printable(uint8_t b) {
   return b >= 0x20 && b <= 0x7E;
 }
 
+// The sum of n bytes, eight at a time: each word's bytes are added pairwise into four
+// 16-bit lanes, which cannot overflow within 128 words.
+int32_t SumOfBytes(const uint8_t* bytes, int n) {
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  uint32_t sum = 0;
+  int i = 0;
+  while (n - i >= 8) {
+    uint64_t lanes = 0;
+    for (int words = 0; words < 128 && n - i >= 8; ++words, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      lanes += (word & kLowBytes) + ((word >> 8) & kLowBytes);
+    }
+    sum += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) +
+                                 ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+  }
+  for (; i < n; ++i) sum += bytes[i];
+  return static_cast<int32_t>(sum);
+}
+
 }  // namespace
 
 void FrameReceiver::Receive(const uint8_t* bytes, size_t count, FrameSink& sink) {
@@ -119,9 +139,7 @@ void FrameReceiver::Scan(const uint8_t* p, const uint8_t* const end, FrameSink& 
 
 void FrameReceiver::EndOfFrame(uint8_t b, FrameSink& sink) {
   if (b == kEnd2) {
-    int32_t sum = 0;
-    for (int i = 0; i < declaredLength_; ++i) sum += buffer_[i];
-    if (sum == receivedChecksum_) {
+    if (SumOfBytes(buffer_, declaredLength_) == receivedChecksum_) {
       frameState_ = FrameState::Idle;
       lineState_ = LineState::LineIdle;
       sink.OnFrame(buffer_, declaredLength_);

@@ -1,5 +1,7 @@
 #include "protocol/navigation_decoders.h"
 
+#include <cstring>
+
 #include "protocol/payload_reader.h"
 
 namespace {
@@ -12,13 +14,26 @@ constexpr int kRawTrackWithoutTail = 45;
 }  // namespace
 
 uint8_t AverageOfSamples(const uint8_t (&cno)[10]) {
-  int sum = 0;
-  int used = 0;
-  for (uint8_t sample : cno) {
-    sum += sample;
-    if (sample != 0) ++used;
-  }
-  return used == 0 ? uint8_t{0} : static_cast<uint8_t>(sum / used);
+  // Eight samples in one word: their sum in four 16-bit lanes, and a 1 in each byte
+  // whose sample is not zero, added up by one multiplication.
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  constexpr uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7Full;
+  uint64_t head;
+  std::memcpy(&head, cno, sizeof head);
+  const uint64_t lanes = (head & kLowBytes) + ((head >> 8) & kLowBytes);
+  const unsigned sum = static_cast<unsigned>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) +
+                                             ((lanes >> 32) & 0xFFFF) + (lanes >> 48)) +
+                       cno[8] + cno[9];
+  const uint64_t nonZero = (((head & kSevenBits) + kSevenBits) | head) >> 7 & 0x0101010101010101ull;
+  const unsigned used = static_cast<unsigned>((nonZero * 0x0101010101010101ull) >> 56) +
+                        (cno[8] != 0) + (cno[9] != 0);
+  if (used == 0) return 0;
+  // A division by 1 to 10 as a multiplication: exact for every sum up to 8198, and ten
+  // samples add up to at most 2550.
+  static constexpr uint32_t kReciprocal[11] = {0,          65536 + 1, 32768 + 1, 21845 + 1,
+                                               16384 + 1,  13107 + 1, 10922 + 1, 9362 + 1,
+                                               8192 + 1,   7281 + 1,  6553 + 1};
+  return static_cast<uint8_t>((sum * kReciprocal[used]) >> 16);
 }
 
 void DecodeNavigation(const uint8_t* payload, int length, NavigationSection& out) {
@@ -60,10 +75,16 @@ void DecodeTracker(const uint8_t* payload, int length, TrackerSection& out) {
     channel.state = r.U16(offset + 3);
     offset += 5;
     remaining -= 5;
-    for (int k = 0; k < 10 && remaining > 0; ++k) {
-      channel.cno[k] = r.U8(offset);
-      ++offset;
-      --remaining;
+    if (remaining >= 10) {  // a whole block: its samples in one copy
+      std::memcpy(channel.cno, payload + offset, sizeof channel.cno);
+      offset += 10;
+      remaining -= 10;
+    } else {
+      for (int k = 0; k < 10 && remaining > 0; ++k) {
+        channel.cno[k] = r.U8(offset);
+        ++offset;
+        --remaining;
+      }
     }
     channel.AverageCNo = AverageOfSamples(channel.cno);
   }

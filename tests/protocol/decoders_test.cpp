@@ -89,6 +89,30 @@ Bytes TrackerBlock(uint8_t sv, std::initializer_list<uint8_t> cno) {
   return b;
 }
 
+// The average is worked out a word at a time; it must equal the plain mean of the
+// non-zero samples, rounded down, for every mix of zeros and values.
+TEST(TrackerDecoder, AverageOfSamplesAgreesWithThePlainMean) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int trial = 0; trial < 200000; ++trial) {
+    uint8_t cno[10];
+    const unsigned zeros = next();
+    for (int k = 0; k < 10; ++k) {
+      const bool zero = (zeros >> k & 1) != 0;
+      cno[k] = zero ? 0 : static_cast<uint8_t>(trial < 1024 ? 255 - (next() & 1) : 1 + next() % 255);
+    }
+    int sum = 0, used = 0;
+    for (uint8_t sample : cno) {
+      sum += sample;
+      used += sample != 0;
+    }
+    ASSERT_EQ(AverageOfSamples(cno), used == 0 ? 0 : sum / used) << "trial " << trial;
+  }
+}
+
 TEST(TrackerDecoder, BlocksAndAverage) {
   Bytes p = TrackerHeader(2);
   for (const Bytes& b : {TrackerBlock(7, {30, 0, 40}), TrackerBlock(9, {})}) {

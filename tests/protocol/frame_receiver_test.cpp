@@ -134,6 +134,25 @@ Bytes WithBadChecksum(Bytes frame) {
   return frame;
 }
 
+// The checksum is summed a word at a time: every length around a word's edge, and
+// bytes whose pairs fill a lane, must sum as one byte at a time would.
+TEST_F(FrameReceiverTest, ChecksumOfEveryLengthAndContent) {
+  for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 254, 255}) {
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      Bytes payload(static_cast<size_t>(length));
+      for (int i = 0; i < length; ++i)
+        payload[i] = static_cast<uint8_t>(pattern == 0 ? 0xFF : pattern == 1 ? i * 37 + 11 : 255 - i);
+      payload[0] = 0x84;
+      sink = RecordingSink();
+      receiver = FrameReceiver();
+      Feed(Cat({FrameBytes(payload), WithBadChecksum(FrameBytes(payload))}));
+      EXPECT_EQ(sink.events, "FC") << "length " << length << ", pattern " << pattern;
+      ASSERT_FALSE(sink.frames.empty());
+      EXPECT_EQ(sink.frames[0], payload);
+    }
+  }
+}
+
 TEST_F(FrameReceiverTest, BadChecksumLosesOnlyItsOwnFrame) {
   Bytes bad = WithBadChecksum(FrameBytes({0x02, 0x03}));
   Feed(Cat({bad, FrameBytes({0x84, 0x00})}));
