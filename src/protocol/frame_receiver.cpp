@@ -1,6 +1,9 @@
 #include "protocol/frame_receiver.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -16,22 +19,31 @@ bool Printable(uint8_t b) {
   return b >= 0x20 && b <= 0x7E;
 }
 
-// The sum of n bytes, eight at a time: each word's bytes are added pairwise into four
-// 16-bit lanes, which cannot overflow within 128 words.
+// The sum of n bytes: sixteen at a time where the processor adds them in one step,
+// else eight at a time, each word's bytes added pairwise into four 16-bit lanes (a
+// frame of at most 255 bytes cannot overflow them).
 int32_t SumOfBytes(const uint8_t* bytes, int n) {
-  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  static_assert(FrameReceiver::kMaxFrameLength <= 255 * 8, "16-bit lanes would overflow");
   uint32_t sum = 0;
   int i = 0;
-  while (n - i >= 8) {
-    uint64_t lanes = 0;
-    for (int words = 0; words < 128 && n - i >= 8; ++words, i += 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, sizeof word);
-      lanes += (word & kLowBytes) + ((word >> 8) & kLowBytes);
-    }
-    sum += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) +
-                                 ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
+#if defined(__SSE2__)
+  __m128i sums = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(block, _mm_setzero_si128()));
   }
+  sum += static_cast<uint32_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#endif
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  uint64_t lanes = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    lanes += (word & kLowBytes) + ((word >> 8) & kLowBytes);
+  }
+  sum += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) +
+                               ((lanes >> 32) & 0xFFFF) + (lanes >> 48));
   for (; i < n; ++i) sum += bytes[i];
   return static_cast<int32_t>(sum);
 }
@@ -52,6 +64,10 @@ void FrameReceiver::Scan(const uint8_t* p, const uint8_t* const end, FrameSink& 
           // Nothing is being collected: only a frame start or a line start matters.
           while (p < end && *p != kStart1 && *p != kLineStart) ++p;
           if (p == end) return;
+          if (const uint8_t* after = TakeWholeFrame(p, end, sink)) {
+            p = after;
+            break;
+          }
         } else if (lineState_ == LineState::LineText) {
           // The body of a line is copied a run at a time; the byte that ends the run
           // (CR, a frame start or anything else) goes through OfferToLine as before.
@@ -135,6 +151,26 @@ void FrameReceiver::Scan(const uint8_t* p, const uint8_t* const end, FrameSink& 
         break;
     }
   }
+}
+
+const uint8_t* FrameReceiver::TakeWholeFrame(const uint8_t* p, const uint8_t* end,
+                                             FrameSink& sink) {
+  if (end - p < 8 || p[0] != kStart1 || p[1] != kStart2) return nullptr;
+  const int length = p[2] << 8 | p[3];
+  if (length < 1 || length > kMaxFrameLength || end - p < length + 8) return nullptr;
+  const uint8_t* const payload = p + 4;
+  const uint8_t* const tail = payload + length;
+  const int checksum = tail[0] << 8 | tail[1];
+  if (tail[2] != kEnd1 || tail[3] != kEnd2 || SumOfBytes(payload, length) != checksum)
+    return nullptr;
+  // Left as the byte-by-byte machine leaves them after a good frame.
+  declaredLength_ = length;
+  receivedChecksum_ = checksum;
+  count_ = length - 1;
+  frameState_ = FrameState::Idle;
+  lineState_ = LineState::LineIdle;
+  sink.OnFrame(payload, length);
+  return tail + 4;
 }
 
 void FrameReceiver::EndOfFrame(uint8_t b, FrameSink& sink) {

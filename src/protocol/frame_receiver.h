@@ -57,6 +57,9 @@ class FrameReceiver {
   // length limit; returns where the run stopped.
   const uint8_t* CopyLineRun(const uint8_t* p, const uint8_t* end);
   void OfferToLine(uint8_t b, FrameSink& sink);
+  // A good frame that lies whole in the chunk at `p` is delivered straight from it;
+  // returns the byte after it, or null to take the bytes one at a time.
+  const uint8_t* TakeWholeFrame(const uint8_t* p, const uint8_t* end, FrameSink& sink);
   void EndOfFrame(uint8_t b, FrameSink& sink);
   // The frame in progress failed at `b`: scans its bytes after the first start byte,
   // then `b`, as if they had just arrived.

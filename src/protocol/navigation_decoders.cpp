@@ -14,6 +14,10 @@ constexpr int kRawTrackWithoutTail = 45;
 }  // namespace
 
 uint8_t AverageOfSamples(const uint8_t (&cno)[10]) {
+  return MeanOfNonZeroSamples(cno);
+}
+
+uint8_t MeanOfNonZeroSamples(const uint8_t* cno) {
   // Eight samples in one word: their sum in four 16-bit lanes, and a 1 in each byte
   // whose sample is not zero, added up by one multiplication.
   constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
@@ -75,8 +79,9 @@ void DecodeTracker(const uint8_t* payload, int length, TrackerSection& out) {
     channel.state = r.U16(offset + 3);
     offset += 5;
     remaining -= 5;
-    if (remaining >= 10) {  // a whole block: its samples in one copy
+    if (remaining >= 10) {  // a whole block: its samples in one copy, averaged where read
       std::memcpy(channel.cno, payload + offset, sizeof channel.cno);
+      channel.AverageCNo = MeanOfNonZeroSamples(payload + offset);
       offset += 10;
       remaining -= 10;
     } else {
@@ -85,8 +90,8 @@ void DecodeTracker(const uint8_t* payload, int length, TrackerSection& out) {
         ++offset;
         --remaining;
       }
+      channel.AverageCNo = AverageOfSamples(channel.cno);
     }
-    channel.AverageCNo = AverageOfSamples(channel.cno);
   }
 }
 
