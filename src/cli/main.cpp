@@ -99,8 +99,7 @@ bool Replay(ProgramCore& core, ConsoleServices& services, ImmediateTimerLoop& ti
 }
 
 // Fix statistics over the records of the run, paired with a truth file when one is
-// given. Only navigation records ask for truth: a tracker record would otherwise drop
-// every position line of the file looking for a tracker of its own.
+// given. Only navigation records ask for truth: the figures are taken over fixes.
 class StatisticsCollector {
  public:
   StatisticsCollector(ProgramCore& core, const LogOptions& options) : truthFeed_(core.context) {
