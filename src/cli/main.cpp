@@ -261,10 +261,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::fprintf(stderr, "corvane-log: NMEA sentences on %s\n", outputs.ListenText().c_str());
-    if (!live) {
-      outputs.PaceToClients(true);
-      std::fprintf(stderr, "corvane-log: waiting for a client\n");
-      if (!outputs.WaitForClient()) {
+    if (options.nmeaTcpWait > 0) {
+      std::fprintf(stderr, "corvane-log: waiting for %d NMEA client%s\n", options.nmeaTcpWait,
+                   options.nmeaTcpWait == 1 ? "" : "s");
+      if (!outputs.WaitForClients(static_cast<size_t>(options.nmeaTcpWait))) {
         core.log.CloseHeadless(options.header);
         return 1;
       }
@@ -283,8 +283,10 @@ int main(int argc, char** argv) {
     if (statistics) statistics->Start();
     allRead = Replay(core, services, timers, feed, output, file) && allRead;
   }
-  // What the clients have not taken yet still goes out before they are closed.
-  outputs.Drain();
+  // What the clients have not taken yet still goes out to those that read.
+  outputs.Finish();
+  // Sentences dropped for a client that did not keep up are by design, not a failure.
+  outputs.ReportDrops();
   outputs.server().Stop();
   if (!outputs.WriteTracks(options.gpx, options.kml, options.csv)) allRead = false;
   core.log.CloseHeadless(options.header);
