@@ -33,9 +33,11 @@ const char* const kLogUsage =
     "      --truth FILE             with --stats: accuracy against this truth file\n"
     "                               (time base: TrueWeekNo and TrueTOW of the profile)\n"
     "      --nmea-tcp [ADDR:]PORT   serve NMEA sentences to TCP clients (ADDR defaults\n"
-    "                               to 127.0.0.1; 10110 is the customary port); a\n"
-    "                               replay waits for the first client and keeps pace\n"
-    "                               with the clients, a live port never waits\n"
+    "                               to 127.0.0.1; 10110 is the customary port); no\n"
+    "                               client is waited for: one that does not keep up\n"
+    "                               loses whole sentences, counted at the end\n"
+    "      --nmea-tcp-wait N        with --nmea-tcp: wait until N clients have\n"
+    "                               connected before decoding starts\n"
     "      --gpx FILE               write the track of the navigation fixes as GPX 1.1\n"
     "      --kml FILE               ... as KML 2.2\n"
     "      --csv FILE               ... as CSV with a header row\n"
@@ -137,6 +139,15 @@ std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
       uint16_t port = 0;
       if (!ParseListenAddress(v, &address, &port, &error)) return "--nmea-tcp: " + error;
       options.nmeaTcp = v;
+    } else if (arg == "--nmea-tcp-wait") {
+      if (!value(v)) return "--nmea-tcp-wait needs a number of clients";
+      char* end = nullptr;
+      const long count = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || count < 1 ||
+          count > static_cast<long>(NmeaTcpServer::kDefaultMaxClients))
+        return "--nmea-tcp-wait takes 1 to " + std::to_string(NmeaTcpServer::kDefaultMaxClients) +
+               " clients, not '" + v + "'";
+      options.nmeaTcpWait = static_cast<int>(count);
     } else if (arg == "--gpx" || arg == "--kml" || arg == "--csv") {
       std::string& file = arg == "--gpx" ? options.gpx : arg == "--kml" ? options.kml : options.csv;
       if (!value(file) || file.empty()) return arg + " needs a file name";
@@ -152,6 +163,7 @@ std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
   }
   if (options.help) return "";
   if (!options.truth.empty() && !options.stats) return "--truth needs --stats";
+  if (options.nmeaTcpWait > 0 && options.nmeaTcp.empty()) return "--nmea-tcp-wait needs --nmea-tcp";
   if (options.help || options.listPorts) return "";
   if (!options.port.empty()) {
     if (!options.files.empty()) return "give either --port or input files, not both";

@@ -27,6 +27,7 @@ struct LogOptions {
   std::string truth;
   // Outputs beside the log: NMEA sentences over TCP ("[ADDR:]PORT") and track files.
   std::string nmeaTcp;
+  int nmeaTcpWait = 0;  // clients to wait for before decoding starts
   std::string gpx, kml, csv;
   // Print the serial ports found below `root` and do nothing else.
   bool listPorts = false;

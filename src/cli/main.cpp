@@ -99,8 +99,7 @@ bool Replay(ProgramCore& core, ConsoleServices& services, ImmediateTimerLoop& ti
 }
 
 // Fix statistics over the records of the run, paired with a truth file when one is
-// given. Only navigation records ask for truth: a tracker record would otherwise drop
-// every position line of the file looking for a tracker of its own.
+// given. Only navigation records ask for truth: the figures are taken over fixes.
 class StatisticsCollector {
  public:
   StatisticsCollector(ProgramCore& core, const LogOptions& options) : truthFeed_(core.context) {
@@ -262,10 +261,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::fprintf(stderr, "corvane-log: NMEA sentences on %s\n", outputs.ListenText().c_str());
-    if (!live) {
-      outputs.PaceToClients(true);
-      std::fprintf(stderr, "corvane-log: waiting for a client\n");
-      if (!outputs.WaitForClient()) {
+    if (options.nmeaTcpWait > 0) {
+      std::fprintf(stderr, "corvane-log: waiting for %d NMEA client%s\n", options.nmeaTcpWait,
+                   options.nmeaTcpWait == 1 ? "" : "s");
+      if (!outputs.WaitForClients(static_cast<size_t>(options.nmeaTcpWait))) {
         core.log.CloseHeadless(options.header);
         return 1;
       }
@@ -284,8 +283,10 @@ int main(int argc, char** argv) {
     if (statistics) statistics->Start();
     allRead = Replay(core, services, timers, feed, output, file) && allRead;
   }
-  // What the clients have not taken yet still goes out before they are closed.
-  outputs.Drain();
+  // What the clients have not taken yet still goes out to those that read.
+  outputs.Finish();
+  // Sentences dropped for a client that did not keep up are by design, not a failure.
+  outputs.ReportDrops();
   outputs.server().Stop();
   if (!outputs.WriteTracks(options.gpx, options.kml, options.csv)) allRead = false;
   core.log.CloseHeadless(options.header);

@@ -1,5 +1,6 @@
 #include "cli/network_and_track_outputs.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "document/nmea_record_output.h"
@@ -9,6 +10,13 @@
 
 namespace {
 constexpr int kServeMs = 100;
+// At the end, a client that has taken nothing for this long is not reading.
+constexpr int kStalledMs = 2000;
+
+void SayDropped(const NmeaClientStats& client, const char* when) {
+  std::fprintf(stderr, "corvane-log: NMEA client %s%s: %llu sentences dropped\n",
+               client.peer.c_str(), when, static_cast<unsigned long long>(client.droppedSentences));
+}
 }  // namespace
 
 NetworkAndTrackOutputs::NetworkAndTrackOutputs(RecordTaps& taps) : taps_(taps) {
@@ -16,11 +24,11 @@ NetworkAndTrackOutputs::NetworkAndTrackOutputs(RecordTaps& taps) : taps_(taps) {
     track_.Take(record, state.RxSoftwareGeneration);
     if (!server_.Running()) return;
     SendRecordAsNmea(server_, record, state);
-    if (pace_)
-      Drain();
-    else
-      PollOnce(server_, 0);
+    PollOnce(server_, 0);
   });
+  server_.onClientGone = [](const NmeaClientStats& client) {
+    if (client.droppedSentences > 0) SayDropped(client, " left");
+  };
 }
 
 NetworkAndTrackOutputs::~NetworkAndTrackOutputs() {
@@ -40,30 +48,48 @@ std::string NetworkAndTrackOutputs::ListenText() const {
   return (v6 ? "[" + address_ + "]" : address_) + ":" + std::to_string(server_.Port());
 }
 
-bool NetworkAndTrackOutputs::WaitForClient() {
-  while (server_.ClientCount() == 0) {
+bool NetworkAndTrackOutputs::WaitForClients(size_t count) {
+  while (server_.ClientCount() < count) {
     if (stop && stop()) return false;
     if (PollOnce(server_, kServeMs) < 0) return false;
   }
   return true;
 }
 
-bool NetworkAndTrackOutputs::Queued() const {
-  for (const NmeaClientStats& client : server_.Clients())
-    if (client.queuedBytes > 0) return true;
-  return false;
-}
-
-void NetworkAndTrackOutputs::Drain() {
-  PollOnce(server_, 0);
-  while (Queued()) {
-    if (stop && stop()) return;
-    if (PollOnce(server_, kServeMs) < 0) return;
+void NetworkAndTrackOutputs::Finish() {
+  if (!server_.Running()) return;
+  using Clock = std::chrono::steady_clock;
+  uint64_t taken = 0;
+  Clock::time_point progress = Clock::now();
+  while (!(stop && stop())) {
+    uint64_t sent = 0;
+    bool queued = false;
+    for (const NmeaClientStats& client : server_.Clients()) {
+      sent += client.sentBytes;
+      queued = queued || client.queuedBytes > 0;
+    }
+    if (!queued) break;
+    // Clients that leave take their counts along: any change is progress.
+    if (sent != taken) progress = Clock::now();
+    taken = sent;
+    if (Clock::now() - progress >= std::chrono::milliseconds(kStalledMs)) break;
+    if (PollOnce(server_, kServeMs) < 0) break;
   }
+  server_.DropQueued();
 }
 
 void NetworkAndTrackOutputs::Serve(int ms) {
   PollOnce(server_, ms);
+}
+
+void NetworkAndTrackOutputs::ReportDrops() const {
+  if (server_.DroppedSentences() == 0) return;
+  for (const NmeaClientStats& client : server_.Clients())
+    if (client.droppedSentences > 0) SayDropped(client, "");
+  std::fprintf(stderr,
+               "corvane-log: %llu NMEA sentences dropped for network clients that did not "
+               "keep up\n",
+               static_cast<unsigned long long>(server_.DroppedSentences()));
 }
 
 bool NetworkAndTrackOutputs::WriteTracks(const std::string& gpx, const std::string& kml,

@@ -23,19 +23,23 @@ class NetworkAndTrackOutputs {
   // "127.0.0.1:10110", with the port actually bound.
   std::string ListenText() const;
 
-  // A file replay has no time to keep, so it waits for its first client and then
-  // for every client to take each record's sentences: nothing of the file is lost.
-  // A live receiver does not wait; slow clients lose sentences instead.
-  void PaceToClients(bool pace) { pace_ = pace; }
+  // Nothing ever waits for a client while data comes in, a replay as little as a live
+  // port: a client that does not keep up loses whole sentences, counted per client.
   // Ends every wait early when it returns true (an interrupt).
   std::function<bool()> stop;
-  // False when `stop` said so first.
-  bool WaitForClient();
-  // Until every client has taken what is queued for it, or has gone.
-  void Drain();
+  // Before a run that should reach its first clients from the start: until `count`
+  // clients are connected; false when `stop` said so first.
+  bool WaitForClients(size_t count);
+  // At the end of the run: serves the clients until each has taken what is queued for
+  // it, has gone, or takes nothing for a while; what is left then counts as dropped.
+  void Finish();
   // Waits up to `ms` on the server's sockets and serves them: the idle wait of the
   // live loop.
   void Serve(int ms);
+  // On stderr: each client still connected that missed sentences, and the total
+  // dropped since the server started (those of clients that left were told as they
+  // left). Nothing when none was dropped.
+  void ReportDrops() const;
 
   // Writes the track files asked for; false after naming each failure on stderr.
   bool WriteTracks(const std::string& gpx, const std::string& kml, const std::string& csv) const;
@@ -43,12 +47,9 @@ class NetworkAndTrackOutputs {
   NmeaTcpServer& server() { return server_; }
 
  private:
-  bool Queued() const;
-
   RecordTaps& taps_;
   int tap_ = 0;
   NmeaTcpServer server_;
   TrackRecorder track_;
-  bool pace_ = false;
   std::string address_;
 };

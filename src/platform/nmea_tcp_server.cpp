@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -174,6 +175,20 @@ void NmeaTcpServer::PassThrough(const char* line, size_t n) {
   Send(std::string(line, n) + "\r\n");
 }
 
+void NmeaTcpServer::DropQueued() {
+  for (auto& [fd, client] : clients_) {
+    if (client.queue.size() == client.sent) continue;
+    // Sentences end with their line feed: the unsent ones are the line feeds not sent.
+    const uint64_t unsent = static_cast<uint64_t>(std::count(
+        client.queue.begin() + static_cast<std::ptrdiff_t>(client.sent), client.queue.end(), '\n'));
+    client.dropped += unsent;
+    dropped_ += unsent;
+    client.queue.clear();
+    client.sent = 0;
+  }
+  ++version_;
+}
+
 std::vector<NmeaClientStats> NmeaTcpServer::Clients() const {
   std::vector<NmeaClientStats> stats;
   for (const auto& [fd, client] : clients_) {
@@ -279,6 +294,11 @@ bool NmeaTcpServer::Drain(int fd) {
 }
 
 void NmeaTcpServer::Close(int fd) {
+  if (onClientGone) {
+    const Client& client = clients_[fd];
+    onClientGone(
+        {client.peer, client.sentBytes, client.dropped, client.queue.size() - client.sent});
+  }
   close(fd);
   clients_.erase(fd);
   if (acceptPaused_) acceptPaused_ = false;

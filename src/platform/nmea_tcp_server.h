@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +60,12 @@ class NmeaTcpServer : public FdWatched {
   // Since Start: sentences dropped over all clients, clients refused at the limit.
   uint64_t DroppedSentences() const { return dropped_; }
   uint64_t RefusedClients() const { return refused_; }
+  // Gives up on what the clients have not taken: the sentences still queued, a partly
+  // sent one among them, count as dropped.
+  void DropQueued();
+  // Told of each client that leaves or is closed for an error, with what it got and
+  // missed; not called by Stop.
+  std::function<void(const NmeaClientStats&)> onClientGone;
 
   std::vector<FdInterest> WatchedFds() const override;
   unsigned WatchVersion() const override { return version_; }

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "feeds/program_core.h"
 #include "platform/app_services.h"
@@ -120,9 +121,51 @@ int CSignalHistoryView::LegendRowHeight() const {
   return std::max(QFontMetrics(PlotFont()).lineSpacing(), kSwatch);
 }
 
-int CSignalHistoryView::LegendWidth() const {
+bool CSignalHistoryView::UsedNow(const SignalHistory::Samples& samples) const {
+  return samples.back().used && samples.back().epoch == history_.epoch();
+}
+
+int CSignalHistoryView::LegendColumnWidth() const {
   return kSwatch + 6 + QFontMetrics(PlotFont()).horizontalAdvance(QStringLiteral("SV 888 used")) +
          kMargin;
+}
+
+int CSignalHistoryView::LegendRows() const {
+  return std::max(1, (height() - Top() - 2 * kMargin) / LegendRowHeight());
+}
+
+int CSignalHistoryView::LegendColumns() const {
+  const int rows = LegendRows();
+  const int satellites = static_cast<int>(history_.satellites().size());
+  const int wanted = std::max(1, (satellites + rows - 1) / rows);
+  const int fitting = std::max(1, (width() / 2 - kMargin) / LegendColumnWidth());
+  return std::min(wanted, fitting);
+}
+
+int CSignalHistoryView::LegendWidth() const {
+  return LegendColumns() * LegendColumnWidth();
+}
+
+int CSignalHistoryView::LegendSlots() const {
+  return std::min(static_cast<int>(history_.satellites().size()), LegendRows() * LegendColumns());
+}
+
+QRect CSignalHistoryView::LegendSlotRect(int slot) const {
+  const int rows = LegendRows();
+  const QPoint at =
+      LegendTopLeft() + QPoint(slot / rows * LegendColumnWidth(), slot % rows * LegendRowHeight());
+  return QRect(at, QSize(LegendColumnWidth() - kMargin, LegendRowHeight()));
+}
+
+QString CSignalHistoryView::LegendLabel(int slot) const {
+  const int satellites = static_cast<int>(history_.satellites().size());
+  const int shown = LegendSlots();
+  if (slot == shown - 1 && shown < satellites)
+    return QStringLiteral("+%1 more").arg(satellites - shown + 1);
+  auto entry = std::next(history_.satellites().begin(), slot);
+  QString label = QStringLiteral("SV %1").arg(entry->first);
+  if (UsedNow(entry->second)) label += QStringLiteral(" used");
+  return label;
 }
 
 QRect CSignalHistoryView::PlotRect() const {
@@ -234,20 +277,20 @@ void CSignalHistoryView::Paint(QPainter& p) const {
   p.restore();
 
   // Legend: a swatch per satellite in the window, filled while used in the fix.
-  QPoint at = LegendTopLeft();
-  for (const auto& [satellite, samples] : history_.satellites()) {
-    const QColor colour = SatelliteColour(satellite);
-    const bool used = samples.back().used && samples.back().epoch == history_.epoch();
-    const QRect swatch(at.x(), at.y() + (LegendRowHeight() - kSwatch) / 2, kSwatch, kSwatch);
-    p.setPen(QPen(colour, 2));
-    p.setBrush(used ? QBrush(colour) : QBrush(Qt::NoBrush));
-    p.drawRect(swatch.adjusted(1, 1, -1, -1));
+  const int shown = LegendSlots();
+  const bool overflow = shown < static_cast<int>(history_.satellites().size());
+  auto entry = history_.satellites().begin();
+  for (int slot = 0; slot < shown; ++slot, ++entry) {
+    const QRect at = LegendSlotRect(slot);
     p.setPen(Qt::black);
-    QString label = QStringLiteral("SV %1").arg(satellite);
-    if (used) label += QStringLiteral(" used");
     p.drawText(at.x() + kSwatch + 6,
-               at.y() + (LegendRowHeight() - metrics.height()) / 2 + metrics.ascent(), label);
-    at.ry() += LegendRowHeight();
+               at.y() + (at.height() - metrics.height()) / 2 + metrics.ascent(), LegendLabel(slot));
+    if (overflow && slot == shown - 1) break;  // no swatch beside the count of the rest
+    const QColor colour = SatelliteColour(entry->first);
+    const QRect swatch(at.x(), at.y() + (at.height() - kSwatch) / 2, kSwatch, kSwatch);
+    p.setPen(QPen(colour, 2));
+    p.setBrush(UsedNow(entry->second) ? QBrush(colour) : QBrush(Qt::NoBrush));
+    p.drawRect(swatch.adjusted(1, 1, -1, -1));
   }
   p.setBrush(Qt::NoBrush);
 }

@@ -34,6 +34,12 @@ class CSignalHistoryView : public CFeedView {
   QRect PlotRect() const;
   QPoint LegendTopLeft() const;
   int LegendRowHeight() const;
+  // The legend runs down in columns as tall as the plot, as many as its satellites need
+  // while the plot keeps half the width. Slots are filled in the satellites' order; when
+  // they are too few, the last one tells how many satellites are not listed.
+  int LegendSlots() const;
+  QRect LegendSlotRect(int slot) const;  // swatch and label
+  QString LegendLabel(int slot) const;
   // Where a sample at receiver time `time` with `cno` dB-Hz is drawn.
   QPointF PlotPoint(double time, double cno) const;
   static QColor SatelliteColour(int satellite);
@@ -57,7 +63,12 @@ class CSignalHistoryView : public CFeedView {
   void Changed();
   void Export(bool png);
   int Top() const;
+  int LegendRows() const;
+  int LegendColumns() const;
+  int LegendColumnWidth() const;
   int LegendWidth() const;
+  // Whether the satellite is in the fix of the latest navigation record.
+  bool UsedNow(const SignalHistory::Samples& samples) const;
   // PlotPoint within a plot box worked out once a picture, not once a sample.
   QPointF Mapped(const QRectF& plot, double time, double cno) const;
 

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "gpsbabel_reader.h"
+#include "protocol/synthetic_capture.h"
 #include "tcp_test_client.h"
 #include "temp_dir.h"
 
@@ -112,8 +114,8 @@ TEST(CorvaneLogNetwork, AReplayedCaptureReachesATcpClientSentenceForSentence) {
   const uint16_t port = FreePort();
   ASSERT_NE(port, 0);
   const std::string csv = dir.File("track.csv");
-  LogChild child({"--nmea-tcp", "127.0.0.1:" + std::to_string(port), "--csv", csv, "-o",
-                  dir.File("log.txt"), kData + "/demo.bin"},
+  LogChild child({"--nmea-tcp", "127.0.0.1:" + std::to_string(port), "--nmea-tcp-wait", "1",
+                  "--csv", csv, "-o", dir.File("log.txt"), kData + "/demo.bin"},
                  dir);
   std::unique_ptr<NmeaTestClient> client = Connect(port);
   ASSERT_TRUE(client) << child.Err();
@@ -158,6 +160,55 @@ TEST(CorvaneLogNetwork, AReplayedCaptureReachesATcpClientSentenceForSentence) {
   }
 }
 
+// A replay never waits on its clients: not for one to connect, and not for one that
+// connects and never reads. That client's queue and socket buffers fill, the rest of
+// its sentences are dropped and counted, and the log is the same as without clients.
+TEST(CorvaneLogNetwork, AClientThatNeverReadsDoesNotStallAReplay) {
+  TempDir dir;
+  std::string err;
+  EXPECT_EQ(RunLog({"--nmea-tcp", "127.0.0.1:0", "--all", "-o", dir.File("alone.txt"),
+                    kData + "/demo.bin"},
+                   dir, nullptr, &err),
+            0)
+      << err;
+  EXPECT_TRUE(TempDir::Read(dir.File("alone.txt")) == TempDir::Read(kData + "/demo.log"));
+  EXPECT_EQ(err.find("dropped"), std::string::npos) << err;
+
+  // Megabytes of sentences, more than the socket buffers take, against a client whose
+  // receive buffer holds a few kilobytes.
+  const std::vector<uint8_t> bytes = MakeMixedCapture(8 << 20, 7);
+  const std::string capture = dir.Write("big.bin", std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(RunLog({"-o", dir.File("expected.txt"), capture}, dir, nullptr, &err), 0) << err;
+  const uint16_t port = FreePort();
+  ASSERT_NE(port, 0);
+  LogChild child({"--nmea-tcp", "127.0.0.1:" + std::to_string(port), "--nmea-tcp-wait", "1", "-o",
+                  dir.File("log.txt"), capture},
+                 dir);
+  std::unique_ptr<NmeaTestClient> stalled;
+  for (int round = 0; round < kRounds && !stalled; ++round) {
+    stalled = std::make_unique<NmeaTestClient>(port, 4096);
+    if (!stalled->connected()) {
+      stalled.reset();
+      poll(nullptr, 0, kRoundMs);
+    }
+  }
+  ASSERT_TRUE(stalled) << child.Err();
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_TRUE(TempDir::Read(dir.File("log.txt")) == TempDir::Read(dir.File("expected.txt")));
+
+  const std::string notes = child.Err();
+  const std::regex perClient(
+      "corvane-log: NMEA client 127\\.0\\.0\\.1:" + std::to_string(stalled->LocalPort()) +
+      ": ([0-9]+) sentences dropped\n");
+  const std::regex total(
+      "corvane-log: ([0-9]+) NMEA sentences dropped for network clients that did not keep up\n");
+  std::smatch one, all;
+  ASSERT_TRUE(std::regex_search(notes, one, perClient)) << notes;
+  ASSERT_TRUE(std::regex_search(notes, all, total)) << notes;
+  EXPECT_GT(std::stoull(one[1].str()), 0u);
+  EXPECT_EQ(one[1].str(), all[1].str());
+}
+
 TEST(CorvaneLogNetwork, TrackFilesAreWrittenBesideTheLogAndFailuresNamed) {
   TempDir dir;
   const std::string gpx = dir.File("t.gpx"), kml = dir.File("t.kml"), csv = dir.File("t.csv");
@@ -193,6 +244,9 @@ TEST(CorvaneLogNetwork, UnusableOptionValuesAreRefused) {
       {{"--nmea-tcp", "localhost:10110", kData + "/demo.bin"}, 2, "not a numeric IP address"},
       {{"--nmea-tcp", "127.0.0.1:70000", kData + "/demo.bin"}, 2, "not a port number"},
       {{"--gpx"}, 2, "--gpx"},
+      {{"--nmea-tcp", "0", "--nmea-tcp-wait", "0", kData + "/demo.bin"}, 2, "1 to 256 clients"},
+      {{"--nmea-tcp", "0", "--nmea-tcp-wait", "x", kData + "/demo.bin"}, 2, "1 to 256 clients"},
+      {{"--nmea-tcp-wait", "1", kData + "/demo.bin"}, 2, "--nmea-tcp-wait needs --nmea-tcp"},
   };
   for (const auto& c : cases) {
     std::string err;

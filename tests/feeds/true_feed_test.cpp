@@ -55,11 +55,34 @@ TEST(TrueFeed, NineSecondsAheadStillMatches) {
   EXPECT_EQ(run.Match(2, 0), 900);
 }
 
-TEST(TrueFeed, TypesMustPair) {
-  // A measured tracker record drops position truth until one of type 3 or 4.
-  TruthRun run("0,0,0,0,0,0,0\n1,0,0,0,0,0,0\n");
-  EXPECT_EQ(run.Match(4, 0), -1);
-  EXPECT_EQ(run.Match(2, 0), -1);  // consumed by the tracker record
+TEST(TrueFeed, PositionTruthWaitsForItsNavigationRecord) {
+  // A positions-only truth file against a receiver that sends a tracker record beside
+  // each navigation record, in either order and with the tracker a little later.
+  TruthRun run("0,0,0,0,0,0,0\n1,0,0,0,0,0,0\n2,0,0,0,0,0,0\n3,0,0,0,0,0,0\n");
+  struct Step {
+    int type;
+    uint32_t tow;
+    long expected;
+  } steps[] = {
+      {4, 0, -1},    {2, 0, 0},    {4, 100, -1}, {2, 100, 100},
+      {2, 200, 200}, {4, 200, -1}, {4, 350, -1}, {2, 300, 300},
+  };
+  for (const Step& s : steps) EXPECT_EQ(run.Match(s.type, s.tow), s.expected) << s.tow;
+}
+
+TEST(TrueFeed, TruthOfAnotherTypeGoesOnceTheMeasuredDataIsPastIt) {
+  // A tracker record 10 s after a position truth means its navigation record has gone.
+  TruthRun run("0,0,0,0,0,0,0\n5,0,0,0,0,0,0\n20,0,0,0,0,0,0\n");
+  EXPECT_EQ(run.Match(4, 1000), -1);  // 0 s dropped, 5 s still near enough to wait
+  EXPECT_EQ(run.Match(2, 500), 500);
+  EXPECT_EQ(run.Match(4, 3000), -1);  // 20 s dropped, and the file ends
+  EXPECT_EQ(run.Match(2, 2000), -1);
+}
+
+TEST(TrueFeed, TruthWithoutTimeOfAnotherTypeIsDropped) {
+  // A command acknowledgement has no time that would ever let it go stale.
+  TruthRun run("5,b,80\n0,0,0,0,0,0,0\n");
+  EXPECT_EQ(run.Match(2, 0), 0);
 }
 
 TEST(TrueFeed, RecordsWithoutTimeNeverStopPairing) {

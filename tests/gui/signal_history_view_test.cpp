@@ -84,6 +84,27 @@ class SignalHistoryViewTest : public QObject {
       Update(NavigationAt(1000 + i, {5}));
     }
   }
+  // Satellites 1 to 32 in three tracker records of one second, as a receiver with more
+  // satellites than channels might report them, the last eight in the fix: the widest
+  // labels.
+  void ThirtyTwoSatellites() {
+    for (int first = 1; first <= 32; first += 12) {
+      MessageRecord record = TrackerAt(2000, {});
+      for (int i = 0; i < 12 && first + i <= 32; ++i) {
+        record.tracker.channels[i].satellite = static_cast<uint8_t>(first + i);
+        record.tracker.channels[i].AverageCNo = static_cast<uint8_t>(30 + i);
+      }
+      Update(record);
+    }
+    Update(NavigationAt(2000, {25, 26, 27, 28, 29, 30, 31, 32}));
+  }
+  // Whether the slot's label area holds any ink.
+  static bool LabelInked(const QImage& image, const QRect& slot) {
+    for (int y = slot.top(); y <= slot.bottom(); ++y)
+      for (int x = slot.left() + 14 + 6; x <= slot.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  }
   QRect Swatch(int row) {
     const QPoint legend = view_->LegendTopLeft();
     const int h = view_->LegendRowHeight();
@@ -140,6 +161,56 @@ class SignalHistoryViewTest : public QObject {
     QCOMPARE(image.pixel(Swatch(1).topLeft() + QPoint(1, 7)) & 0xFFFFFF, nine);
     QCOMPARE(image.pixel(Swatch(2).topLeft() + QPoint(1, 7)) & 0xFFFFFF,
              qRgb(255, 255, 255) & 0xFFFFFFu);
+  }
+
+  // However many satellites are in view, each legend entry is readable: inside the
+  // view, clear of the plot and of every other entry, wide enough for its label.
+  void legendOfManySatellitesRunsInColumns() {
+    ThirtyTwoSatellites();
+    QCOMPARE(view_->history().satellites().size(), size_t{32});
+    const QFontMetrics metrics(CSignalHistoryView::PlotFont());
+    for (const QSize size : {QSize(640, 400), QSize(640, 250), QSize(900, 700)}) {
+      view_->resize(size);
+      const QImage image = Picture();
+      const QString where = QString("%1x%2").arg(size.width()).arg(size.height());
+      QCOMPARE(view_->LegendSlots(), 32);
+      QVERIFY2(view_->PlotRect().width() >= size.width() / 2 - 40, qPrintable(where));
+      std::vector<QRect> taken;
+      for (int slot = 0; slot < 32; ++slot) {
+        const QRect at = view_->LegendSlotRect(slot);
+        const QString label = view_->LegendLabel(slot);
+        const QString what = where + " " + label;
+        QCOMPARE(label, QString(slot >= 24 ? "SV %1 used" : "SV %1").arg(slot + 1));
+        QVERIFY2(view_->rect().contains(at), qPrintable(what));
+        QVERIFY2(!at.intersects(view_->PlotRect()), qPrintable(what));
+        QVERIFY2(at.width() >= 14 + 6 + metrics.horizontalAdvance(label), qPrintable(what));
+        QVERIFY2(at.height() >= metrics.height(), qPrintable(what));
+        for (const QRect& other : taken) QVERIFY2(!at.intersects(other), qPrintable(what));
+        taken.push_back(at);
+        // Painted where it is said to be: the swatch's edge in the satellite's colour
+        // and the label beside it.
+        const QPoint edge(at.left() + 1, at.top() + (at.height() - 14) / 2 + 7);
+        QCOMPARE(image.pixel(edge) & 0xFFFFFF, Rgb(CSignalHistoryView::SatelliteColour(slot + 1)));
+        QVERIFY2(LabelInked(image, at), qPrintable(what));
+      }
+    }
+  }
+
+  // A view too small for them all lists what fits and counts the rest in the last slot.
+  void legendTooSmallCountsTheRest() {
+    ThirtyTwoSatellites();
+    view_->resize(300, 170);
+    const QImage image = Picture();
+    const int shown = view_->LegendSlots();
+    QVERIFY(shown >= 2 && shown < 32);
+    QCOMPARE(view_->LegendLabel(shown - 1), QString("+%1 more").arg(32 - shown + 1));
+    QCOMPARE(view_->LegendLabel(shown - 2), QString("SV %1").arg(shown - 1));
+    QVERIFY(view_->PlotRect().width() >= 300 / 2 - 40);
+    for (int slot = 0; slot < shown; ++slot) {
+      const QRect at = view_->LegendSlotRect(slot);
+      QVERIFY(view_->rect().contains(at));
+      QVERIFY(LabelInked(image, at));
+    }
   }
 
   void shorterWindowDropsSamplesAndIsRemembered() {

@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "channel_records.h"
+#include "document/feed_doc.h"
 #include "document/fix_statistics.h"
 #include "feeds/feed_fixture.h"
+#include "protocol/outgoing_frame.h"
+#include "protocol/receiver_message_encoder.h"
 #include "views/signal_view_colours.h"
 #include "views/tracking_view.h"
 #include "views/view_registry.h"
@@ -43,6 +46,23 @@ bool ColourNear(const QImage& image, QPointF at, const QColor& colour) {
     }
   return false;
 }
+
+std::string Frame(const Payload& payload) {
+  const std::vector<uint8_t> bytes = FrameBytes(payload);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Hands every update of the document to one view.
+class OneView : public ViewUpdater {
+ public:
+  explicit OneView(CFeedView& view) : view_(view) {}
+  void UpdateAllViews(int hint, const MessageRecord* record) override {
+    view_.OnUpdate(hint, record);
+  }
+
+ private:
+  CFeedView& view_;
+};
 
 int FirstDarkColumn(const QImage& image, const QRect& row, int from, int to) {
   for (int x = from; x < to; ++x)
@@ -222,6 +242,45 @@ class StatisticsViewTest : public QObject {
     QTest::mouseClick(view_->resetButton(), Qt::LeftButton);
     QCOMPARE(Value("Epochs"), std::string("0"));
     QCOMPARE(Value("Time to first fix"), std::string("2.0"));
+  }
+
+  // A session on a positions-only truth file, as the simulator writes it, and a receiver
+  // capture with a tracker record beside each fix, before it on some seconds and after
+  // it on others: every fix meets the truth of its own second.
+  void everyFixPairsWithPositionsOnlyTruth() {
+    constexpr int kSeconds = 6;
+    std::string truth;
+    std::string capture;
+    for (int i = 0; i < kSeconds; ++i) {
+      const double second = 10 + i;
+      truth += std::to_string(10 + i) + "," + std::to_string(kEquator) + ",0,0,0,0,0\n";
+      TrackerSection tracker{};
+      tracker.id = 4;
+      tracker.week = 2100;
+      tracker.tow = static_cast<uint32_t>(second * 100);
+      const std::string fix = Frame(EncodeNavigation(Navigation(2, second, 4, 3, 4).navigation));
+      const std::string track = Frame(EncodeTracker(tracker));
+      capture += i % 2 ? fix + track : track + fix;
+    }
+    FeedFixture& fx = *fixture_;
+    fx.UseFile(fx.dir.Write("capture.bin", capture), "Binary");
+    fx.profile.WriteInt("Data Sources", "UseTrue", 1);
+    fx.profile.WriteText("Data Sources", "TrueFileName", fx.dir.Write("truth.pos", truth));
+    fx.profile.WriteText("Data Sources", "TrueWeekNo", "2100");
+    fx.profile.WriteText("Data Sources", "TrueTOW", "0");
+    Make();
+    OneView views(*view_);
+    CFeedDoc doc(fx.core->context, views);
+    fx.services.onNotify = [&doc](int code, const MessageRecord* r) { doc.OnNotify(code, r); };
+    QCOMPARE(doc.OpenDataSource(), 1);
+    for (int tick = 0; tick < 100 && fx.timers.FireKind(kTimerPacing); ++tick) {
+    }
+    doc.CloseDataSource();
+    fx.services.onNotify = nullptr;
+    QCOMPARE(Value("3-D fixes"), std::to_string(kSeconds));
+    QCOMPARE(Value("Fixes paired with truth"), std::to_string(kSeconds));
+    QCOMPARE(Value("CEP50"), std::string("5.00"));
+    QCOMPARE(Value("Horizontal error max"), std::string("5.00"));
   }
 
   // The offsets the statistics take from truth place the tracking view's X marker.

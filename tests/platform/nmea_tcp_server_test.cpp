@@ -230,6 +230,46 @@ TEST(NmeaTcpServer, AStalledClientLosesWholeSentencesAndBlocksNobody) {
   EXPECT_EQ(count + slow.droppedSentences, static_cast<size_t>(kSentences));
 }
 
+// At the end of a run the sentences a client never took count as dropped, a partly
+// sent one among them, and a client that leaves is told with its counts.
+TEST(NmeaTcpServer, WhatAClientNeverTookCountsAsDropped) {
+  NmeaTcpServer server(4096);
+  ASSERT_EQ(server.Start("127.0.0.1", 0), "");
+  std::vector<NmeaClientStats> gone;
+  server.onClientGone = [&gone](const NmeaClientStats& client) { gone.push_back(client); };
+  NmeaTestClient stalled(server.Port(), 4096);
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 1; }));
+  // About 8 MB, as above: more than the socket buffers take.
+  constexpr int kSentences = 100000;
+  for (int n = 0; n < kSentences; ++n) {
+    server.Send(
+        NmeaLine("GPTXT,01,01,02,sentence " + std::to_string(n) + " " + std::string(45, 'x')));
+    if (n % 50 == 0) PollOnce(server, 0);
+  }
+  const NmeaClientStats before = server.Clients().at(0);
+  ASSERT_GT(before.queuedBytes, 0u);
+  server.DropQueued();
+  const NmeaClientStats after = server.Clients().at(0);
+  EXPECT_EQ(after.queuedBytes, 0u);
+  EXPECT_GT(after.droppedSentences, before.droppedSentences);
+  EXPECT_EQ(server.DroppedSentences(), after.droppedSentences);
+
+  // What reaches the client and what was dropped make up every sentence.
+  ASSERT_TRUE(stalled.ReadUntil(server, after.sentBytes));
+  const std::string& stream = stalled.received;
+  size_t whole = 0;
+  for (size_t at = 0; (at = stream.find("\r\n", at)) != std::string::npos; at += 2) ++whole;
+  EXPECT_EQ(whole + after.droppedSentences, static_cast<size_t>(kSentences));
+
+  const std::string peer = "127.0.0.1:" + std::to_string(stalled.LocalPort());
+  stalled.Close();
+  ASSERT_TRUE(PumpServerUntil(server, [&] { return server.ClientCount() == 0; }));
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0].peer, peer);
+  EXPECT_EQ(gone[0].droppedSentences, after.droppedSentences);
+  EXPECT_EQ(gone[0].sentBytes, after.sentBytes);
+}
+
 TEST(NmeaTcpServer, ClientsBeyondTheLimitAreTurnedAway) {
   NmeaTcpServer server(NmeaTcpServer::kDefaultQueueBytes, 2);
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");

@@ -43,6 +43,13 @@ class NmeaTestClient {
   NmeaTestClient& operator=(const NmeaTestClient&) = delete;
 
   bool connected() const { return connected_; }
+  // The client's own port, which the server names it by.
+  uint16_t LocalPort() const {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+    return ntohs(local.sin_port);
+  }
   void Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
