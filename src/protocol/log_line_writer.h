@@ -10,6 +10,26 @@
 #include <cstring>
 #include <string>
 
+// The text of every number below a thousand: up to three digits and their count.
+struct SmallNumberTexts {
+  static constexpr unsigned kCount = 1000;
+  struct Text {
+    char digits[3];
+    char count;
+  };
+  Text texts[kCount];
+  constexpr SmallNumberTexts() : texts{} {
+    for (unsigned value = 0; value < kCount; ++value) {
+      Text& text = texts[value];
+      const unsigned count = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+      text.count = static_cast<char>(count);
+      unsigned rest = value;
+      for (unsigned i = count; i-- > 0; rest /= 10) text.digits[i] = static_cast<char>('0' + rest % 10);
+    }
+  }
+};
+inline constexpr SmallNumberTexts kSmallNumberTexts{};
+
 class LogLineWriter {
  public:
   // Starts a new line in `out`, keeping its capacity. The text is written through a
@@ -36,6 +56,7 @@ class LogLineWriter {
 
   // "%d" and "%ld".
   LogLineWriter& Int(long long value) {
+    if (value >= 0 && value < kSmallCount) return Small(static_cast<unsigned>(value));
     if (value < 0) {
       char* at = Room(21);
       *at = '-';
@@ -47,6 +68,7 @@ class LogLineWriter {
   }
   // "%u" and "%lu".
   LogLineWriter& Unsigned(unsigned long long value) {
+    if (value < kSmallCount) return Small(static_cast<unsigned>(value));
     end_ += Digits(Room(20), value);
     return *this;
   }
@@ -102,6 +124,15 @@ class LogLineWriter {
     if (count <= 0) return;
     std::memset(Room(static_cast<size_t>(count)), c, static_cast<size_t>(count));
     end_ += static_cast<size_t>(count);
+  }
+  // Most fields are samples, angles and counts below a thousand: their text is looked
+  // up whole, four bytes written and the length advanced by the digits' count.
+  static constexpr unsigned kSmallCount = SmallNumberTexts::kCount;
+  LogLineWriter& Small(unsigned value) {
+    const SmallNumberTexts::Text& text = kSmallNumberTexts.texts[value];
+    std::memcpy(Room(sizeof text), text.digits, sizeof text);
+    end_ += static_cast<size_t>(text.count);
+    return *this;
   }
   // Writes the decimal digits of `value` at `at`, two at a time from the right.
   static size_t Digits(char* at, unsigned long long value) {

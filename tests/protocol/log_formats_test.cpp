@@ -579,6 +579,15 @@ TEST(LogLineWriter, DecimalDigitsAtEveryLength) {
   }
   LogLineWriter(out).Unsigned(18446744073709551615ULL);
   EXPECT_EQ(out, "18446744073709551615");
+  // Numbers below a thousand come from a table; each one, and one after another.
+  for (int v = -1; v <= 1001; ++v) {
+    {
+      LogLineWriter w(out);
+      w.Int(v).Char(',').Unsigned(static_cast<unsigned>(v + 1)).Int(v);
+    }
+    ASSERT_EQ(out, std::to_string(v) + "," + std::to_string(static_cast<unsigned>(v + 1)) +
+                       std::to_string(v));
+  }
 }
 
 TEST(LogLineWriter, FloatingConversionsMatchPrintf) {
