@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
   }
 
   NetworkAndTrackOutputs outputs(core.recordTaps);
+  outputs.recordTrack = !options.gpx.empty() || !options.kml.empty() || !options.csv.empty();
   outputs.stop = [] { return interrupted != 0; };
   network = &outputs;
   if (!options.nmeaTcp.empty()) {

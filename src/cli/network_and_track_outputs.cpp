@@ -21,7 +21,7 @@ void SayDropped(const NmeaClientStats& client, const char* when) {
 
 NetworkAndTrackOutputs::NetworkAndTrackOutputs(RecordTaps& taps) : taps_(taps) {
   tap_ = taps_.Add([this](const MessageRecord& record, const ProgramState& state) {
-    track_.Take(record, state.RxSoftwareGeneration);
+    if (recordTrack) track_.Take(record, state.RxSoftwareGeneration);
     if (!server_.Running()) return;
     SendRecordAsNmea(server_, record, state);
     PollOnce(server_, 0);

@@ -23,6 +23,8 @@ class NetworkAndTrackOutputs {
   // "127.0.0.1:10110", with the port actually bound.
   std::string ListenText() const;
 
+  // Whether the fixes are kept for track files; a run that writes none keeps nothing.
+  bool recordTrack = false;
   // Nothing ever waits for a client while data comes in, a replay as little as a live
   // port: a client that does not keep up loses whole sentences, counted per client.
   // Ends every wait early when it returns true (an interrupt).

@@ -1,5 +1,6 @@
 #include "protocol/gps_time.h"
 
+#include <array>
 #include <iterator>
 
 namespace {
@@ -63,10 +64,17 @@ int GpsUtcLeapSeconds(int64_t utcPosixSeconds) {
 
 int GpsUtcLeapSecondsAtGps(int64_t gpsSeconds) {
   // The k-th leap second takes effect at GPS second (its UTC midnight - epoch) + k; the
-  // inserted second itself, one GPS second before, still carries the old offset.
+  // inserted second itself, one GPS second before, still carries the old offset. Every
+  // record's time comes through here, so the GPS seconds are worked out once.
+  static const auto starts = [] {
+    std::array<int64_t, std::size(kLeapDates)> gps{};
+    for (size_t k = 0; k < gps.size(); ++k)
+      gps[k] = LeapPosix(kLeapDates[k]) - kGpsEpochPosix + static_cast<int64_t>(k) + 1;
+    return gps;
+  }();
   int count = 0;
-  for (const LeapDate& d : kLeapDates) {
-    if (gpsSeconds < LeapPosix(d) - kGpsEpochPosix + count + 1) break;
+  for (int64_t start : starts) {
+    if (gpsSeconds < start) break;
     ++count;
   }
   return count;

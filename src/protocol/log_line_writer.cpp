@@ -5,16 +5,18 @@
 
 #include "protocol/scientific_format.h"
 
-LogLineWriter& LogLineWriter::Text(const char* text) {
-  if (text != nullptr) Text(text, std::strlen(text));
-  return *this;
-}
-
 LogLineWriter& LogLineWriter::Number(unsigned long long magnitude, bool negative,
                                      const FieldFormat& field) {
   char digits[72];
-  auto result = std::to_chars(digits, digits + sizeof digits, magnitude, field.base);
-  size_t count = static_cast<size_t>(result.ptr - digits);
+  size_t count;
+  if (field.base == 10 && magnitude < kSmallCount) {
+    const SmallNumberTexts::Text& text = kSmallNumberTexts.texts[magnitude];
+    std::memcpy(digits, text.digits, sizeof text.digits);
+    count = static_cast<size_t>(text.count);
+  } else {
+    auto result = std::to_chars(digits, digits + sizeof digits, magnitude, field.base);
+    count = static_cast<size_t>(result.ptr - digits);
+  }
   if (field.upper) {
     for (size_t i = 0; i < count; ++i) {
       if (digits[i] >= 'a' && digits[i] <= 'f') digits[i] = static_cast<char>(digits[i] - 32);

@@ -42,7 +42,11 @@ class LogLineWriter {
   LogLineWriter(const LogLineWriter&) = delete;
   LogLineWriter& operator=(const LogLineWriter&) = delete;
 
-  LogLineWriter& Text(const char* text);
+  // Inline, so that the length of a literal is known where it is written.
+  LogLineWriter& Text(const char* text) {
+    if (text != nullptr) Text(text, std::strlen(text));
+    return *this;
+  }
   LogLineWriter& Text(const char* text, size_t length) {
     std::memcpy(Room(length), text, length);
     end_ += length;
@@ -74,6 +78,10 @@ class LogLineWriter {
   }
   // "%0<width>d": the sign counts towards the width and the zeros follow it.
   LogLineWriter& ZeroPadded(long long value, int width) {
+    if (value >= 0 && value < kSmallCount) {
+      Padding('0', width - kSmallNumberTexts.texts[value].count);
+      return Small(static_cast<unsigned>(value));
+    }
     return Integer(value, FieldFormat{width, 10, true, false, false});
   }
   // "%0<width>x" / "%0<width>X".
@@ -134,14 +142,40 @@ class LogLineWriter {
     end_ += static_cast<size_t>(text.count);
     return *this;
   }
+  // How many decimal digits `value` has (0 has one): its bit length times log10(2) is
+  // one too few at most, which one comparison with a power of ten settles.
+  static size_t DecimalCount(unsigned long long value) {
+    static constexpr unsigned long long kPowers[20] = {1ULL,
+                                                       10ULL,
+                                                       100ULL,
+                                                       1000ULL,
+                                                       10000ULL,
+                                                       100000ULL,
+                                                       1000000ULL,
+                                                       10000000ULL,
+                                                       100000000ULL,
+                                                       1000000000ULL,
+                                                       10000000000ULL,
+                                                       100000000000ULL,
+                                                       1000000000000ULL,
+                                                       10000000000000ULL,
+                                                       100000000000000ULL,
+                                                       1000000000000000ULL,
+                                                       10000000000000000ULL,
+                                                       100000000000000000ULL,
+                                                       1000000000000000000ULL,
+                                                       10000000000000000000ULL};
+    const int bits = 64 - __builtin_clzll(value | 1);
+    const int guess = bits * 1233 >> 12;  // 1233 / 4096 is just over log10(2)
+    return static_cast<size_t>(guess + (value >= kPowers[guess] ? 1 : 0) + (value == 0 ? 1 : 0));
+  }
   // Writes the decimal digits of `value` at `at`, two at a time from the right.
   static size_t Digits(char* at, unsigned long long value) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    size_t count = 1;
-    for (unsigned long long v = value; v >= 10; v /= 10) ++count;
+    const size_t count = DecimalCount(value);
     char* p = at + count;
     while (value >= 100) {
       const char* pair = kPairs + 2 * (value % 100);
