@@ -1,6 +1,7 @@
 #include "feeds/text_file_source.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "feeds/feed.h"
@@ -60,11 +61,16 @@ int CTextFileSource::Stop() {
 
 bool CTextFileSource::ReadLine(char* buffer, size_t& length) {
   length = 0;
+  // A pulled truth file may still be growing: the simulator adds a line a second.
+  const bool growing = mode == kModePulled;
+  const long start = growing ? std::ftell(file_) : -1;
   int c = 0;
+  bool ended = false;
   while (length < kMaxLine && (c = std::getc(file_)) != EOF) {
     buffer[length++] = static_cast<char>(c);
     if (c == '\n') {
       ++newlines_;
+      ended = true;
       break;
     }
   }
@@ -73,6 +79,15 @@ bool CTextFileSource::ReadLine(char* buffer, size_t& length) {
     std::fclose(file_);
     file_ = nullptr;
     ReplayReadFailed(error);
+    return false;
+  }
+  if (growing && std::feof(file_)) {
+    // Read again later from where the unfinished line starts, once it is whole.
+    std::clearerr(file_);
+    if (!ended && length < kMaxLine && start >= 0) {
+      std::fseek(file_, start, SEEK_SET);
+      length = 0;
+    }
   }
   return length > 0;
 }

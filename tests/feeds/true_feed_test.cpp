@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "feed_fixture.h"
 
 namespace {
@@ -48,6 +50,25 @@ TEST(TrueFeed, TruthBehindIsDroppedTruthAheadWaits) {
   EXPECT_EQ(run.Match(2, 1000), -1);   // 30 s is 20 s ahead: kept
   EXPECT_EQ(run.Match(2, 2950), 3000); // and used once the measured data reaches it
   EXPECT_EQ(run.Match(2, 3100), 3100);
+}
+
+// The simulator writes its truth file while the program reads it: a line is taken once
+// it is whole, and lines added after the reader reached the end are read too.
+TEST(TrueFeed, AGrowingTruthFileIsFollowed) {
+  TruthRun run("0,1,2,3,0,0,0\n1,1,2");
+  const std::string path = run.profile.GetText("Data Sources", "TrueFileName", "");
+  EXPECT_EQ(run.Match(2, 0), 0);
+  EXPECT_EQ(run.Match(2, 100), -1);  // its line is not finished yet
+  std::FILE* file = std::fopen(path.c_str(), "a");
+  ASSERT_NE(file, nullptr);
+  std::fputs(",3,0,0,0\n2,1,2,3,0,0,0\n", file);
+  std::fflush(file);
+  EXPECT_EQ(run.Match(2, 100), 100);
+  EXPECT_EQ(run.Match(2, 200), 200);
+  EXPECT_EQ(run.Match(2, 300), -1);
+  std::fputs("3,1,2,3,0,0,0\n", file);
+  std::fclose(file);
+  EXPECT_EQ(run.Match(2, 300), 300);
 }
 
 TEST(TrueFeed, NineSecondsAheadStillMatches) {
