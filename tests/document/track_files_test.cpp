@@ -34,6 +34,40 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
   return parts;
 }
 
+// A long session keeps only the latest fixes in memory and every fix, in order.
+TEST(TrackRecorder, ALongSessionKeepsEveryFixWithFlatMemory) {
+  const std::vector<MessageRecord> loop = NavigationLoop(48.1, 11.5, 7);
+  TrackRecorder recorder;
+  const size_t total = 3 * TrackRecorder::kKeptInMemory + 17;
+  std::vector<uint32_t> tows;
+  for (size_t i = 0; i < total; ++i) {
+    MessageRecord r = loop[i % loop.size()];
+    r.navigation.tow = static_cast<uint32_t>(i * 100);
+    recorder.Take(r, 2);
+    tows.push_back(r.navigation.tow);
+    ASSERT_LE(recorder.InMemory(), TrackRecorder::kKeptInMemory);
+  }
+  EXPECT_EQ(recorder.Count(), total);
+  const std::vector<TrackPoint> points = recorder.Points();
+  ASSERT_EQ(points.size(), total);
+  for (size_t i = 0; i < total; ++i) {
+    const NavigationFix expected = NavigationFixFrom(
+        [&] {
+          MessageRecord r = loop[i % loop.size()];
+          r.navigation.tow = tows[i];
+          return r.navigation;
+        }(),
+        2);
+    ASSERT_EQ(points[i].fix.latitude, expected.latitude) << i;
+    ASSERT_EQ(points[i].fix.utc.second, expected.utc.second) << i;
+    ASSERT_EQ(points[i].fix.utc.hundredths, expected.utc.hundredths) << i;
+  }
+  recorder.Clear();
+  EXPECT_TRUE(recorder.Points().empty());
+  recorder.Take(loop[0], 2);
+  EXPECT_EQ(recorder.Points().size(), 1u);
+}
+
 TEST(TrackRecorder, KeepsOnlyMeasuredFixesWithAPosition) {
   MessageRecord base = NavigationLoop(48.1, 11.5, 1)[0];
   const struct {
