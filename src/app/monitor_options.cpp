@@ -35,9 +35,10 @@ const char kUsageText[] =
     "                     the main window after --after SECONDS and exit\n"
     "  --view NAMES       with --open, --screenshot or --time-replay: views to show, a\n"
     "                     comma list of indices or signal, tracking, map, navigation,\n"
-    "                     development, response, error, dgps\n"
+    "                     development, response, error, dgps, statistics, history\n"
     "  --time-replay      run the stored file replay without asking and, when it ends,\n"
-    "                     print the seconds since start-up on stdout and exit\n";
+    "                     print the seconds since start-up and the processor seconds\n"
+    "                     on stdout and exit\n";
 
 MonitorOptions MonitorOptions::Parse(const std::vector<std::string>& args) {
   MonitorOptions options;
