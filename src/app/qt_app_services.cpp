@@ -79,7 +79,7 @@ int QtAppServices::MessageBox(const std::string& text, int style) {
 }
 
 void QtAppServices::ShowOneShotMessage(const std::string& text, int style) {
-  if (!core_ || !ShouldShowOneShot(core_->state, oneShotOnScreen_)) return;
+  if (!core_ || !ShouldShowOneShot(core_->state.noticeArmed, oneShotOnScreen_)) return;
   oneShotOnScreen_ = true;
   MessageBox(text, style);
   oneShotOnScreen_ = false;
