@@ -1,4 +1,4 @@
-// Geodesy shared by the navigation, tracking and map views: ECEF to WGS-84 geodetic
+// Geodesy shared by the decoders, the fix statistics and the views: ECEF to WGS-84 geodetic
 // coordinates and the rotation of ECEF vectors into north, east and down.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 
 #include <gtest/gtest.h>
 
