@@ -6,7 +6,7 @@
 
 #include "app/main_frame.h"
 #include "app/target_software_dialog.h"
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 #include "feeds/program_core.h"
 #include "platform/busy_wait.h"
 #include "platform/one_shot_message.h"
