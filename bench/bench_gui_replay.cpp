@@ -13,7 +13,7 @@
 
 #include "cli/console_services.h"
 #include "cli/immediate_timer_loop.h"
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 #include "feeds/program_core.h"
 #include "feeds/replay_speed.h"
 #include "platform/clock.h"
@@ -39,7 +39,8 @@ class DocumentServices : public ConsoleServices {
 class FiveViews : public ViewUpdater {
  public:
   explicit FiveViews(ProgramCore& core) {
-    for (int index : {kNavigationView, kDevelopmentView, kResponseView, kErrorView, kDgpsStatusView}) {
+    for (int index :
+         {kNavigationView, kDevelopmentView, kResponseView, kErrorView, kDgpsStatusView}) {
       const ViewTemplate* t = FindViewTemplate(index);
       if (!t) continue;
       CFeedView* view = t->create(core, nullptr);
@@ -73,8 +74,9 @@ const std::string& CapturePath() {
   static const std::string path = [] {
     std::string p = "/tmp/corvane-bench-gui-capture.bin";
     std::vector<uint8_t> bytes = MakeMixedCapture(16u << 20, 11);
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p;
   }();
   return path;
@@ -112,8 +114,16 @@ void BM_ReplayToFiveViews(benchmark::State& state) {
       static_cast<double>(state.iterations() * target), benchmark::Counter::kIsRate);
   state.counters["rss_MiB_after"] = static_cast<double>(ResidentKiB()) / 1024.0;
 }
-BENCHMARK(BM_ReplayToFiveViews)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ReplayToFiveViews)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ReplayToFiveViews)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_ReplayToFiveViews)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

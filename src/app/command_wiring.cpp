@@ -21,15 +21,15 @@
 #include "app/serial_port_dialog.h"
 #include "app/static_nav_dialog.h"
 #include "app/uart_config_dialog.h"
-#include "document/feed_doc.h"
+#include "app/velk_prog_dialog.h"
 #include "feeds/collection_files.h"
+#include "feeds/feed_doc.h"
 #include "feeds/link_procedures.h"
 #include "feeds/program_core.h"
 #include "feeds/receiver_commands.h"
 #include "platform/app_services.h"
 #include "platform/posix_serial_port.h"
 #include "upload/flash_transfer.h"
-#include "upload/velk_prog_dialog.h"
 
 const char CommandWiring::kRawFileTitle[] = "Specify a Name for the Raw Data File";
 const char CommandWiring::kRawFileFilter[] = "Raw Data Files (*.bin)|*.bin|All Files (*.*)|*.*||";

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 #include "views/view_registry.h"
 
 class CViewFrame;

@@ -4,7 +4,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 #include "feeds/serial_source.h"
 
 FdNotifierDriver::FdNotifierDriver(QObject* parent, Lister watched)

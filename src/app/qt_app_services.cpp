@@ -6,7 +6,7 @@
 
 #include "app/main_frame.h"
 #include "app/target_software_dialog.h"
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 #include "feeds/program_core.h"
 #include "platform/busy_wait.h"
 #include "platform/one_shot_message.h"
@@ -79,7 +79,7 @@ int QtAppServices::MessageBox(const std::string& text, int style) {
 }
 
 void QtAppServices::ShowOneShotMessage(const std::string& text, int style) {
-  if (!core_ || !ShouldShowOneShot(core_->state, oneShotOnScreen_)) return;
+  if (!core_ || !ShouldShowOneShot(core_->state.noticeArmed, oneShotOnScreen_)) return;
   oneShotOnScreen_ = true;
   MessageBox(text, style);
   oneShotOnScreen_ = false;

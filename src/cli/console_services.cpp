@@ -21,7 +21,7 @@ int ConsoleServices::MessageBox(const std::string& text, int /*style*/) {
 void ConsoleServices::ShowOneShotMessage(const std::string& text, int /*style*/) {
   // Errors count even when the gate would keep a second box off the screen.
   ++errors;
-  if (state_ && !ShouldShowOneShot(*state_, false)) return;
+  if (state_ && !ShouldShowOneShot(state_->noticeArmed, false)) return;
   std::fprintf(stderr, "corvane-log: %s\n", text.c_str());
 }
 

@@ -1,5 +1,7 @@
 #include "cli/log_options.h"
 
+#include <getopt.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -72,95 +74,213 @@ bool ParseIdList(const char* text, int* selected) {
   return text[0] != '\0';
 }
 
+// Values of the options that have no short form.
+enum LongOnly {
+  kHeader = 256,
+  kStats,
+  kTruth,
+  kProfile,
+  kNmeaTcp,
+  kNmeaTcpWait,
+  kGpx,
+  kKml,
+  kCsv,
+  kListPorts,
+  kRoot,
+};
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"format", required_argument, nullptr, 'f'},
+    {"messages", required_argument, nullptr, 'm'},
+    {"all", no_argument, nullptr, 'a'},
+    {"dev", no_argument, nullptr, 'd'},
+    {"generation", required_argument, nullptr, 'g'},
+    {"header", no_argument, nullptr, kHeader},
+    {"output", required_argument, nullptr, 'o'},
+    {"stats", no_argument, nullptr, kStats},
+    {"truth", required_argument, nullptr, kTruth},
+    {"profile", required_argument, nullptr, kProfile},
+    {"port", required_argument, nullptr, 'p'},
+    {"baud", required_argument, nullptr, 'b'},
+    {"seconds", required_argument, nullptr, 's'},
+    {"record", required_argument, nullptr, 'r'},
+    {"nmea-tcp", required_argument, nullptr, kNmeaTcp},
+    {"nmea-tcp-wait", required_argument, nullptr, kNmeaTcpWait},
+    {"gpx", required_argument, nullptr, kGpx},
+    {"kml", required_argument, nullptr, kKml},
+    {"csv", required_argument, nullptr, kCsv},
+    {"list-ports", no_argument, nullptr, kListPorts},
+    {"root", required_argument, nullptr, kRoot},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "-" first: files come back in order among the options; ":" next: a missing value
+// is reported by us, not by getopt.
+const char kShortOptions[] = "-:hf:m:adg:o:p:b:s:r:";
+
+std::string MissingValue(int option) {
+  switch (option) {
+    case 'f':
+      return "--format needs a value";
+    case 'm':
+      return "--messages needs a list of ids";
+    case 'g':
+      return "--generation needs 1 or 2";
+    case 'o':
+      return "--output needs a file name";
+    case kTruth:
+      return "--truth needs a file name";
+    case kProfile:
+      return "--profile needs a file name";
+    case 'p':
+      return "--port needs a port name";
+    case 'b':
+      return "--baud needs a rate";
+    case 's':
+      return "--seconds needs a number";
+    case 'r':
+      return "--record needs a file name";
+    case kNmeaTcp:
+      return "--nmea-tcp needs [ADDR:]PORT";
+    case kNmeaTcpWait:
+      return "--nmea-tcp-wait needs a number of clients";
+    case kGpx:
+      return "--gpx needs a file name";
+    case kKml:
+      return "--kml needs a file name";
+    case kCsv:
+      return "--csv needs a file name";
+    case kRoot:
+      return "--root needs a directory";
+    default:
+      return "missing value";
+  }
+}
+
+// The option getopt refused: a long one as written, a short one on its own.
+std::string Refused(const char* element, int shortOption) {
+  if (std::strncmp(element, "--", 2) == 0 || shortOption == 0) return element;
+  return std::string("-") + static_cast<char>(shortOption);
+}
+
 }  // namespace
 
 std::string ParseLogOptions(int argc, char** argv, LogOptions& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "-f" || arg == "--format") {
-      if (!value(v)) return "--format needs a value";
-      if (v == "binary" || v == "hex")
-        options.format = LogOptions::Format::kBinary;
-      else if (v == "csv")
-        options.format = LogOptions::Format::kCsv;
-      else
-        return "unknown format '" + v + "' (binary, hex or csv)";
-    } else if (arg == "-m" || arg == "--messages") {
-      if (!value(v)) return "--messages needs a list of ids";
-      if (!ParseIdList(v.c_str(), options.selected)) return "bad message id list '" + v + "'";
-      options.selection = LogOptions::Selection::kList;
-    } else if (arg == "-a" || arg == "--all") {
-      options.selection = LogOptions::Selection::kAll;
-    } else if (arg == "-d" || arg == "--dev") {
-      options.selection = LogOptions::Selection::kDeveloper;
-    } else if (arg == "-g" || arg == "--generation") {
-      if (!value(v)) return "--generation needs 1 or 2";
-      if (v != "1" && v != "2") return "--generation takes 1 or 2, not '" + v + "'";
-      options.generation = std::atoi(v.c_str());
-    } else if (arg == "--header") {
-      options.header = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (!value(options.output)) return "--output needs a file name";
-    } else if (arg == "--stats") {
-      options.stats = true;
-    } else if (arg == "--truth") {
-      if (!value(options.truth) || options.truth.empty()) return "--truth needs a file name";
-    } else if (arg == "--profile") {
-      if (!value(options.profile)) return "--profile needs a file name";
-    } else if (arg == "-p" || arg == "--port") {
-      if (!value(options.port) || options.port.empty()) return "--port needs a port name";
-    } else if (arg == "-b" || arg == "--baud") {
-      if (!value(v)) return "--baud needs a rate";
-      char* end = nullptr;
-      long rate = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || rate <= 0) return "bad baud rate '" + v + "'";
-      options.baud = v;
-    } else if (arg == "-s" || arg == "--seconds") {
-      if (!value(v)) return "--seconds needs a number";
-      char* end = nullptr;
-      double seconds = std::strtod(v.c_str(), &end);
-      // At most a year, so the deadline in milliseconds cannot overflow.
-      if (v.empty() || *end || !(seconds > 0) || seconds > 366.0 * 86400)
-        return "bad number of seconds '" + v + "'";
-      options.seconds = seconds;
-    } else if (arg == "-r" || arg == "--record") {
-      if (!value(options.record) || options.record.empty()) return "--record needs a file name";
-    } else if (arg == "--nmea-tcp") {
-      if (!value(v)) return "--nmea-tcp needs [ADDR:]PORT";
-      std::string address, error;
-      uint16_t port = 0;
-      if (!ParseListenAddress(v, &address, &port, &error)) return "--nmea-tcp: " + error;
-      options.nmeaTcp = v;
-    } else if (arg == "--nmea-tcp-wait") {
-      if (!value(v)) return "--nmea-tcp-wait needs a number of clients";
-      char* end = nullptr;
-      const long count = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || count < 1 ||
-          count > static_cast<long>(NmeaTcpServer::kDefaultMaxClients))
-        return "--nmea-tcp-wait takes 1 to " + std::to_string(NmeaTcpServer::kDefaultMaxClients) +
-               " clients, not '" + v + "'";
-      options.nmeaTcpWait = static_cast<int>(count);
-    } else if (arg == "--gpx" || arg == "--kml" || arg == "--csv") {
-      std::string& file = arg == "--gpx" ? options.gpx : arg == "--kml" ? options.kml : options.csv;
-      if (!value(file) || file.empty()) return arg + " needs a file name";
-    } else if (arg == "--list-ports") {
-      options.listPorts = true;
-    } else if (arg == "--root") {
-      if (!value(options.root) || options.root.empty()) return "--root needs a directory";
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option '" + arg + "'";
-    } else {
-      options.files.push_back(arg);
+  optind = 0;  // a fresh scan on every call
+  opterr = 0;
+  for (;;) {
+    const int element = optind == 0 ? 1 : optind;
+    const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (c == -1) break;
+    const std::string v = optarg ? optarg : "";
+    switch (c) {
+      case 1:
+        options.files.push_back(v);
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case 'f':
+        if (v == "binary" || v == "hex")
+          options.format = LogOptions::Format::kBinary;
+        else if (v == "csv")
+          options.format = LogOptions::Format::kCsv;
+        else
+          return "unknown format '" + v + "' (binary, hex or csv)";
+        break;
+      case 'm':
+        if (!ParseIdList(v.c_str(), options.selected)) return "bad message id list '" + v + "'";
+        options.selection = LogOptions::Selection::kList;
+        break;
+      case 'a':
+        options.selection = LogOptions::Selection::kAll;
+        break;
+      case 'd':
+        options.selection = LogOptions::Selection::kDeveloper;
+        break;
+      case 'g':
+        if (v != "1" && v != "2") return "--generation takes 1 or 2, not '" + v + "'";
+        options.generation = std::atoi(v.c_str());
+        break;
+      case kHeader:
+        options.header = true;
+        break;
+      case 'o':
+        options.output = v;
+        break;
+      case kStats:
+        options.stats = true;
+        break;
+      case kTruth:
+        if (v.empty()) return MissingValue(c);
+        options.truth = v;
+        break;
+      case kProfile:
+        options.profile = v;
+        break;
+      case 'p':
+        if (v.empty()) return MissingValue(c);
+        options.port = v;
+        break;
+      case 'b': {
+        char* end = nullptr;
+        long rate = std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || *end || rate <= 0) return "bad baud rate '" + v + "'";
+        options.baud = v;
+        break;
+      }
+      case 's': {
+        char* end = nullptr;
+        double seconds = std::strtod(v.c_str(), &end);
+        // At most a year, so the deadline in milliseconds cannot overflow.
+        if (v.empty() || *end || !(seconds > 0) || seconds > 366.0 * 86400)
+          return "bad number of seconds '" + v + "'";
+        options.seconds = seconds;
+        break;
+      }
+      case 'r':
+        if (v.empty()) return MissingValue(c);
+        options.record = v;
+        break;
+      case kNmeaTcp: {
+        std::string address, error;
+        uint16_t port = 0;
+        if (!ParseListenAddress(v, &address, &port, &error)) return "--nmea-tcp: " + error;
+        options.nmeaTcp = v;
+        break;
+      }
+      case kNmeaTcpWait: {
+        char* end = nullptr;
+        const long count = std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || *end || count < 1 ||
+            count > static_cast<long>(NmeaTcpServer::kDefaultMaxClients))
+          return "--nmea-tcp-wait takes 1 to " + std::to_string(NmeaTcpServer::kDefaultMaxClients) +
+                 " clients, not '" + v + "'";
+        options.nmeaTcpWait = static_cast<int>(count);
+        break;
+      }
+      case kGpx:
+      case kKml:
+      case kCsv:
+        if (v.empty()) return MissingValue(c);
+        (c == kGpx ? options.gpx : c == kKml ? options.kml : options.csv) = v;
+        break;
+      case kListPorts:
+        options.listPorts = true;
+        break;
+      case kRoot:
+        if (v.empty()) return MissingValue(c);
+        options.root = v;
+        break;
+      case ':':
+        return MissingValue(optopt);
+      default:
+        return "unknown option '" + Refused(argv[element], optopt) + "'";
     }
   }
+  // After "--" everything is a file.
+  for (int i = optind; i < argc; ++i) options.files.push_back(argv[i]);
   if (options.help) return "";
   if (!options.truth.empty() && !options.stats) return "--truth needs --stats";
   if (options.nmeaTcpWait > 0 && options.nmeaTcp.empty()) return "--nmea-tcp-wait needs --nmea-tcp";

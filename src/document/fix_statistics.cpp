@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ class ProgramCore {
  public:
   ProgramCore(Profile& profile, const Clock& clock, TimerService& timers, AppServices& services,
               const std::string& traceFile = "rodozavu.log")
-      : trace(state, traceFile),
+      : trace(state.traceEnabled, traceFile),
         log(profile, clock, state, &services),
         hooks(log, &trace, services),
         context{state,

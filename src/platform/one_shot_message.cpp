@@ -1,7 +1,7 @@
 #include "platform/one_shot_message.h"
 
-bool ShouldShowOneShot(ProgramState& state, bool boxOnScreen) {
-  if (boxOnScreen || !state.noticeArmed) return false;
-  state.noticeArmed = 0;
+bool ShouldShowOneShot(int& noticeArmed, bool boxOnScreen) {
+  if (boxOnScreen || !noticeArmed) return false;
+  noticeArmed = 0;
   return true;
 }

@@ -2,7 +2,6 @@
 // the framing layer re-arms it with the next delivered frame or line.
 #pragma once
 
-#include "protocol/program_state.h"
-
 // True when the box may be shown now; disarms the gate in that case.
-bool ShouldShowOneShot(ProgramState& state, bool boxOnScreen);
+// `noticeArmed` is the program-wide gate flag.
+bool ShouldShowOneShot(int& noticeArmed, bool boxOnScreen);

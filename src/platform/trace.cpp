@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-Trace::Trace(const ProgramState& state, std::string filePath)
-    : state_(state), defaultPath_(std::move(filePath)), filePath_(defaultPath_) {}
+Trace::Trace(const int& traceEnabled, std::string filePath)
+    : traceEnabled_(traceEnabled), defaultPath_(std::move(filePath)), filePath_(defaultPath_) {}
 
 void Trace::Init() {
   if (!Enabled()) return;

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "protocol/program_state.h"
-
 // A view that shows trace lines.
 class TraceSink {
  public:
@@ -16,7 +14,8 @@ class TraceSink {
 
 class Trace {
  public:
-  explicit Trace(const ProgramState& state, std::string filePath = "rodozavu.log");
+  // `traceEnabled` is looked at on every write, so the flag may change after construction.
+  explicit Trace(const int& traceEnabled, std::string filePath = "rodozavu.log");
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
@@ -32,11 +31,11 @@ class Trace {
 
   void Indent();
   void Outdent();
-  bool Enabled() const { return state_.traceEnabled != 0; }
+  bool Enabled() const { return traceEnabled_ != 0; }
   const std::string& FilePath() const { return filePath_; }
 
  private:
-  const ProgramState& state_;
+  const int& traceEnabled_;
   std::string defaultPath_;
   std::string filePath_;
   std::string indentation_;

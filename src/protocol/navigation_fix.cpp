@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 
 FixKind NavigationFixKind(uint8_t Mode1, int generation) {
   if (Mode1 & 0x40) return FixKind::kNone;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 
 class ProgramCore;
 

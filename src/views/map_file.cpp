@@ -1,13 +1,12 @@
 #include "views/map_file.h"
 
-#include <filesystem>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 
 namespace {
 

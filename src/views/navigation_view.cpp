@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "feeds/program_core.h"
+#include "protocol/geodesy.h"
 #include "protocol/mode_text.h"
 #include "views/dialog_units.h"
-#include "views/geodesy.h"
 #include "views/named_font.h"
 #include "views/value_box_widget.h"
 #include "views/view_registry.h"

@@ -9,8 +9,8 @@
 
 #include "document/data_source_settings.h"
 #include "feeds/program_core.h"
+#include "protocol/geodesy.h"
 #include "protocol/mode_text.h"
-#include "views/geodesy.h"
 #include "views/named_font.h"
 #include "views/signal_view_colours.h"
 #include "views/tracking_config_dialog.h"

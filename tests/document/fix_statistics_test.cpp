@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 
 namespace {
 

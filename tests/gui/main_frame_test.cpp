@@ -8,7 +8,7 @@
 
 #include "app/command_ids.h"
 #include "app/view_frame.h"
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 #include "feeds/program_receive_hooks.h"
 #include "shell_rig.h"
 

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "feeds/feed_fixture.h"
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 #include "views/map_preferences_dialog.h"
 #include "views/signal_view_colours.h"
 #include "views/view_registry.h"

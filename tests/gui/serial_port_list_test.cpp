@@ -8,13 +8,13 @@
 #include <filesystem>
 
 #include "app/data_source_dialog.h"
+#include "app/velk_prog_dialog.h"
 #include "fake_app_services.h"
 #include "fake_clock.h"
 #include "platform/memory_profile.h"
 #include "platform/posix_serial_port.h"
 #include "temp_dir.h"
 #include "upload/flash_transfer.h"
-#include "upload/velk_prog_dialog.h"
 
 namespace fs = std::filesystem;
 

@@ -8,10 +8,10 @@
 #include "app/data_source_dialog.h"
 #include "app/preferences_dialog.h"
 #include "app/target_software_dialog.h"
+#include "app/velk_prog_dialog.h"
 #include "platform/posix_serial_port.h"
 #include "shell_rig.h"
 #include "upload/flash_transfer.h"
-#include "upload/velk_prog_dialog.h"
 
 namespace {
 

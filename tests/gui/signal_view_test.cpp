@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "channel_records.h"
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 #include "feeds/feed_fixture.h"
 #include "protocol/receiver_message_encoder.h"
 #include "views/signal_view_colours.h"
@@ -287,7 +287,8 @@ class SignalViewTest : public QObject {
         for (int slot = 0; slot < 3; ++slot) {
           SetChannel(t, slot, 5 + slot, 40, 40);
           for (int n = 0; n < 10; ++n)
-            t.tracker.channels[slot].cno[n] = static_cast<uint8_t>(10 + (second * 7 + n * 3 + slot) % 45);
+            t.tracker.channels[slot].cno[n] =
+                static_cast<uint8_t>(10 + (second * 7 + n * 3 + slot) % 45);
         }
         Update(t);
         Update(Navigation({5, 7}));

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "channel_records.h"
-#include "document/feed_doc.h"
 #include "document/fix_statistics.h"
+#include "feeds/feed_doc.h"
 #include "feeds/feed_fixture.h"
 #include "protocol/outgoing_frame.h"
 #include "protocol/receiver_message_encoder.h"

@@ -1,4 +1,4 @@
-#include "upload/velk_prog_dialog.h"
+#include "app/velk_prog_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

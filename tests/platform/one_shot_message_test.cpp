@@ -5,16 +5,16 @@
 namespace {
 
 TEST(OneShotMessageTest, OneBoxUntilReArmed) {
-  ProgramState state;
-  EXPECT_TRUE(ShouldShowOneShot(state, false));
-  EXPECT_EQ(state.noticeArmed, 0);
-  EXPECT_FALSE(ShouldShowOneShot(state, false));  // second error in quick succession
+  int noticeArmed = 1;
+  EXPECT_TRUE(ShouldShowOneShot(noticeArmed, false));
+  EXPECT_EQ(noticeArmed, 0);
+  EXPECT_FALSE(ShouldShowOneShot(noticeArmed, false));  // second error in quick succession
 
-  state.noticeArmed = 1;                         // a frame arrived
-  EXPECT_FALSE(ShouldShowOneShot(state, true));  // a box is still up
-  EXPECT_EQ(state.noticeArmed, 1);
-  EXPECT_TRUE(ShouldShowOneShot(state, false));
-  EXPECT_EQ(state.noticeArmed, 0);
+  noticeArmed = 1;                                     // a frame arrived
+  EXPECT_FALSE(ShouldShowOneShot(noticeArmed, true));  // a box is still up
+  EXPECT_EQ(noticeArmed, 1);
+  EXPECT_TRUE(ShouldShowOneShot(noticeArmed, false));
+  EXPECT_EQ(noticeArmed, 0);
 }
 
 }  // namespace

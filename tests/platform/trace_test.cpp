@@ -18,11 +18,10 @@ class ListSink : public TraceSink {
 
 class TraceTest : public ::testing::Test {
  protected:
-  TraceTest() { state_.traceEnabled = 1; }
   TempDir dir_;
-  ProgramState state_;
+  int traceEnabled_ = 1;
   std::string path_ = dir_.File("rodozavu.log");
-  Trace trace_{state_, path_};
+  Trace trace_{traceEnabled_, path_};
 
   std::string File() const { return TempDir::Read(path_); }
 };
@@ -112,7 +111,7 @@ TEST_F(TraceTest, LastSinkWins) {
 }
 
 TEST_F(TraceTest, NothingHappensWhenDisabled) {
-  state_.traceEnabled = 0;
+  traceEnabled_ = 0;
   ListSink sink;
   trace_.Init();
   {
@@ -125,7 +124,7 @@ TEST_F(TraceTest, NothingHappensWhenDisabled) {
 }
 
 TEST_F(TraceTest, UnwritableFileIsNotFatal) {
-  Trace trace(state_, dir_.File("missing/folder/rodozavu.log"));
+  Trace trace(traceEnabled_, dir_.File("missing/folder/rodozavu.log"));
   trace.Init();
   trace.Write("lost");
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "nmea_output.h"
+#include "protocol/geodesy.h"
 #include "protocol/receiver_message_encoder.h"
 #include "receiver_settings.h"
-#include "sim_geodesy.h"
 
 struct CommandOutcome {
   enum class Switch {

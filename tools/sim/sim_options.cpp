@@ -1,5 +1,7 @@
 #include "sim_options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,115 @@ bool ParseNumber(const char* text, double* out) {
 
 bool IsRate(double value) {
   return value >= 0 && value <= 1;
+}
+
+// Values of the long options (only --help has a short form).
+enum LongOnly {
+  kLink = 256,
+  kBaud,
+  kGeneration,
+  kLat,
+  kLon,
+  kHeight,
+  kSeconds,
+  kTruth,
+  kCountFile,
+  kOkToSend,
+  kNoBreakDetect,
+  kSrecReply,
+  kSrecSilent,
+  kSrecLinger,
+  kChecksumErrors,
+  kTruncate,
+  kNoise,
+  kSilentAfter,
+  kSilentFor,
+  kUnplugAfter,
+  kUnplugFor,
+  kSeed,
+};
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"link", required_argument, nullptr, kLink},
+    {"baud", required_argument, nullptr, kBaud},
+    {"generation", required_argument, nullptr, kGeneration},
+    {"lat", required_argument, nullptr, kLat},
+    {"lon", required_argument, nullptr, kLon},
+    {"height", required_argument, nullptr, kHeight},
+    {"seconds", required_argument, nullptr, kSeconds},
+    {"truth", required_argument, nullptr, kTruth},
+    {"count-file", required_argument, nullptr, kCountFile},
+    {"ok-to-send", no_argument, nullptr, kOkToSend},
+    {"no-break-detect", no_argument, nullptr, kNoBreakDetect},
+    {"srec-reply", required_argument, nullptr, kSrecReply},
+    {"srec-silent", no_argument, nullptr, kSrecSilent},
+    {"srec-linger", required_argument, nullptr, kSrecLinger},
+    {"checksum-errors", required_argument, nullptr, kChecksumErrors},
+    {"truncate", required_argument, nullptr, kTruncate},
+    {"noise", required_argument, nullptr, kNoise},
+    {"silent-after", required_argument, nullptr, kSilentAfter},
+    {"silent-for", required_argument, nullptr, kSilentFor},
+    {"unplug-after", required_argument, nullptr, kUnplugAfter},
+    {"unplug-for", required_argument, nullptr, kUnplugFor},
+    {"seed", required_argument, nullptr, kSeed},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "-" first: operands come back in order, so the first one is refused where it stands;
+// ":" next: a missing value is reported by us, not by getopt.
+const char kShortOptions[] = "-:h";
+
+// The text for an option whose value is missing or not one it takes.
+std::string BadValue(int option) {
+  switch (option) {
+    case kLink:
+      return "--link needs a path";
+    case kBaud:
+      return "--baud needs a supported baud rate";
+    case kGeneration:
+      return "--generation must be 1 or 2";
+    case kLat:
+      return "--lat needs -90 to 90";
+    case kLon:
+      return "--lon needs -180 to 180";
+    case kHeight:
+      return "--height needs -1000 to 100000 metres";
+    case kSeconds:
+      return "--seconds needs a number >= 0";
+    case kTruth:
+      return "--truth needs a file name";
+    case kCountFile:
+      return "--count-file needs a file name";
+    case kSrecReply:
+      return "--srec-reply needs a code";
+    case kSrecLinger:
+      return "--srec-linger needs seconds";
+    case kChecksumErrors:
+      return "--checksum-errors needs a rate from 0 to 1";
+    case kTruncate:
+      return "--truncate needs a rate from 0 to 1";
+    case kNoise:
+      return "--noise needs a rate from 0 to 1";
+    case kSilentAfter:
+      return "--silent-after needs seconds";
+    case kSilentFor:
+      return "--silent-for needs seconds";
+    case kUnplugAfter:
+      return "--unplug-after needs seconds";
+    case kUnplugFor:
+      return "--unplug-for needs seconds";
+    case kSeed:
+      return "--seed needs a number";
+    default:
+      return "missing value";
+  }
+}
+
+// The option getopt refused: a long one as written, a short one on its own.
+std::string Refused(const char* element, int shortOption) {
+  if (std::strncmp(element, "--", 2) == 0 || shortOption == 0) return element;
+  return std::string("-") + static_cast<char>(shortOption);
 }
 
 }  // namespace
@@ -60,90 +171,110 @@ const char* SimUsage() {
 }
 
 std::string ParseSimOptions(int argc, char** argv, SimOptions* o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    auto number = [&](double* out) {
-      const char* text = nullptr;
-      return value(&text) && ParseNumber(text, out);
-    };
-    const char* text = nullptr;
+  optind = 0;  // a fresh scan on every call
+  opterr = 0;
+  for (;;) {
+    const int element = optind == 0 ? 1 : optind;
+    const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (c == -1) break;
+    const char* text = optarg;
     double v = 0;
-    if (arg == "--help" || arg == "-h") return "help";
-    if (arg == "--link") {
-      if (!value(&text) || *text == '\0') return "--link needs a path";
-      o->linkPath = text;
-    } else if (arg == "--baud") {
-      if (!number(&v) || !IsSupportedBaudRate(static_cast<int>(v)) || v != static_cast<int>(v)) {
-        return "--baud needs a supported baud rate";
+    auto number = [&](double* out) { return ParseNumber(text, out); };
+    switch (c) {
+      case 'h':
+        return "help";
+      case kLink:
+        if (*text == '\0') return BadValue(c);
+        o->linkPath = text;
+        break;
+      case kBaud:
+        if (!number(&v) || !IsSupportedBaudRate(static_cast<int>(v)) || v != static_cast<int>(v)) {
+          return BadValue(c);
+        }
+        o->baud = static_cast<int>(v);
+        break;
+      case kGeneration:
+        if (!number(&v) || (v != 1 && v != 2)) return BadValue(c);
+        o->generation = static_cast<int>(v);
+        break;
+      case kLat:
+        if (!number(&o->lat) || o->lat < -90 || o->lat > 90) return BadValue(c);
+        o->positionGiven = true;
+        break;
+      case kLon:
+        if (!number(&o->lon) || o->lon < -180 || o->lon > 180) return BadValue(c);
+        o->positionGiven = true;
+        break;
+      case kHeight:
+        if (!number(&o->height) || o->height < -1000 || o->height > 100000) return BadValue(c);
+        o->positionGiven = true;
+        break;
+      case kSeconds:
+        if (!number(&o->seconds) || o->seconds < 0) return BadValue(c);
+        break;
+      case kTruth:
+        if (*text == '\0') return BadValue(c);
+        o->truthFile = text;
+        break;
+      case kCountFile:
+        if (*text == '\0') return BadValue(c);
+        o->countFile = text;
+        break;
+      case kOkToSend:
+        o->okToSend = true;
+        break;
+      case kNoBreakDetect:
+        o->breakOn9600 = false;
+        break;
+      case kSrecReply: {
+        std::string code = text;
+        if (code.size() == 2 && code[0] == 'S') code = code.substr(1);
+        if (code.size() != 1 || code[0] < 0x21 || code[0] > 0x7E) {
+          return "--srec-reply needs one code character, e.g. SE";
+        }
+        o->srecReply = code;
+        break;
       }
-      o->baud = static_cast<int>(v);
-    } else if (arg == "--generation") {
-      if (!number(&v) || (v != 1 && v != 2)) return "--generation must be 1 or 2";
-      o->generation = static_cast<int>(v);
-    } else if (arg == "--lat") {
-      if (!number(&o->lat) || o->lat < -90 || o->lat > 90) return "--lat needs -90 to 90";
-      o->positionGiven = true;
-    } else if (arg == "--lon") {
-      if (!number(&o->lon) || o->lon < -180 || o->lon > 180) return "--lon needs -180 to 180";
-      o->positionGiven = true;
-    } else if (arg == "--height") {
-      if (!number(&o->height) || o->height < -1000 || o->height > 100000) {
-        return "--height needs -1000 to 100000 metres";
-      }
-      o->positionGiven = true;
-    } else if (arg == "--seconds") {
-      if (!number(&o->seconds) || o->seconds < 0) return "--seconds needs a number >= 0";
-    } else if (arg == "--truth") {
-      if (!value(&text) || *text == '\0') return "--truth needs a file name";
-      o->truthFile = text;
-    } else if (arg == "--count-file") {
-      if (!value(&text) || *text == '\0') return "--count-file needs a file name";
-      o->countFile = text;
-    } else if (arg == "--ok-to-send") {
-      o->okToSend = true;
-    } else if (arg == "--no-break-detect") {
-      o->breakOn9600 = false;
-    } else if (arg == "--srec-reply") {
-      if (!value(&text)) return "--srec-reply needs a code";
-      std::string code = text;
-      if (code.size() == 2 && code[0] == 'S') code = code.substr(1);
-      if (code.size() != 1 || code[0] < 0x21 || code[0] > 0x7E) {
-        return "--srec-reply needs one code character, e.g. SE";
-      }
-      o->srecReply = code;
-    } else if (arg == "--srec-silent") {
-      o->srecSilent = true;
-    } else if (arg == "--srec-linger") {
-      if (!number(&o->srecLinger) || o->srecLinger < 0) return "--srec-linger needs seconds";
-    } else if (arg == "--checksum-errors") {
-      if (!number(&o->checksumErrors) || !IsRate(o->checksumErrors)) {
-        return "--checksum-errors needs a rate from 0 to 1";
-      }
-    } else if (arg == "--truncate") {
-      if (!number(&o->truncate) || !IsRate(o->truncate))
-        return "--truncate needs a rate from 0 to 1";
-    } else if (arg == "--noise") {
-      if (!number(&o->noise) || !IsRate(o->noise)) return "--noise needs a rate from 0 to 1";
-    } else if (arg == "--silent-after") {
-      if (!number(&o->silentAfter) || o->silentAfter < 0) return "--silent-after needs seconds";
-    } else if (arg == "--silent-for") {
-      if (!number(&o->silentFor) || o->silentFor < 0) return "--silent-for needs seconds";
-    } else if (arg == "--unplug-after") {
-      if (!number(&o->unplugAfter) || o->unplugAfter < 0) return "--unplug-after needs seconds";
-    } else if (arg == "--unplug-for") {
-      if (!number(&o->unplugFor) || o->unplugFor < 0) return "--unplug-for needs seconds";
-    } else if (arg == "--seed") {
-      if (!number(&v) || v < 0 || v > 4294967295.0) return "--seed needs a number";
-      o->seed = static_cast<unsigned>(v);
-    } else {
-      return "unknown option " + arg;
+      case kSrecSilent:
+        o->srecSilent = true;
+        break;
+      case kSrecLinger:
+        if (!number(&o->srecLinger) || o->srecLinger < 0) return BadValue(c);
+        break;
+      case kChecksumErrors:
+        if (!number(&o->checksumErrors) || !IsRate(o->checksumErrors)) return BadValue(c);
+        break;
+      case kTruncate:
+        if (!number(&o->truncate) || !IsRate(o->truncate)) return BadValue(c);
+        break;
+      case kNoise:
+        if (!number(&o->noise) || !IsRate(o->noise)) return BadValue(c);
+        break;
+      case kSilentAfter:
+        if (!number(&o->silentAfter) || o->silentAfter < 0) return BadValue(c);
+        break;
+      case kSilentFor:
+        if (!number(&o->silentFor) || o->silentFor < 0) return BadValue(c);
+        break;
+      case kUnplugAfter:
+        if (!number(&o->unplugAfter) || o->unplugAfter < 0) return BadValue(c);
+        break;
+      case kUnplugFor:
+        if (!number(&o->unplugFor) || o->unplugFor < 0) return BadValue(c);
+        break;
+      case kSeed:
+        if (!number(&v) || v < 0 || v > 4294967295.0) return BadValue(c);
+        o->seed = static_cast<unsigned>(v);
+        break;
+      case ':':
+        return BadValue(optopt);
+      case 1:  // the simulator takes no operands
+        return std::string("unknown option ") + text;
+      default:
+        return "unknown option " + Refused(argv[element], optopt);
     }
   }
+  if (optind < argc) return std::string("unknown option ") + argv[optind];
   if (o->truncate + o->checksumErrors > 1) {
     return "--checksum-errors and --truncate add up to more than 1";
   }

@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim_geodesy.h"
+#include "protocol/geodesy.h"
+
+// The base position of the random data source: where the program's map and truth files
+// expect a receiver by default.
+constexpr double kBaseX = -2689284;
+constexpr double kBaseY = -4304117;
+constexpr double kBaseZ = 3850150;
 
 struct SkySatellite {
   uint8_t prn = 0;       // 0: channel idle

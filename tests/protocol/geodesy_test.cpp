@@ -1,4 +1,4 @@
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +153,40 @@ TEST(NedRotationTest, DownPointsAlongTheEllipsoidNormalIntoTheEarth) {
   EXPECT_NEAR(ned[0], 0.0, 1e-9);
   EXPECT_NEAR(ned[1], 0.0, 1e-9);
   EXPECT_NEAR(ned[2], -1.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The degree forms the simulator drives with: there and back lands on the same place,
+// and the east, north and up axes at the equator's prime meridian are y, z and x.
+TEST(DegreesTest, GeodeticToEcefAndBackIsTheSamePlace) {
+  const Geodetic places[] = {
+      {0, 0, 0}, {37.4, -122.0, 10}, {-33.9, 151.2, 50}, {60, 25, 20000}, {-89, -179, -100}};
+  for (const Geodetic& place : places) {
+    const Geodetic back = EcefToGeodetic(GeodeticToEcef(place));
+    EXPECT_NEAR(back.lat, place.lat, 1e-9) << place.lat << " " << place.lon;
+    EXPECT_NEAR(back.lon, place.lon, 1e-9) << place.lat << " " << place.lon;
+    EXPECT_NEAR(back.height, place.height, 1e-6) << place.lat << " " << place.lon;
+  }
+  const ::Ecef origin = GeodeticToEcef(Geodetic{0, 0, 0});
+  EXPECT_DOUBLE_EQ(origin.x, 6378137.0);
+  EXPECT_NEAR(origin.y, 0, 1e-9);
+  EXPECT_NEAR(origin.z, 0, 1e-9);
+}
+
+TEST(DegreesTest, EastNorthUpAtTheEquatorsPrimeMeridian) {
+  const Geodetic origin{0, 0, 0};
+  const ::Ecef east = EnuToEcefOffset(origin, 1, 0, 0);
+  const ::Ecef north = EnuToEcefOffset(origin, 0, 1, 0);
+  const ::Ecef up = EnuToEcefOffset(origin, 0, 0, 1);
+  EXPECT_DOUBLE_EQ(east.y, 1);
+  EXPECT_DOUBLE_EQ(north.z, 1);
+  EXPECT_DOUBLE_EQ(up.x, 1);
+  EXPECT_NEAR(std::fabs(east.x) + std::fabs(east.z), 0, 1e-15);
+  EXPECT_NEAR(std::fabs(north.x) + std::fabs(north.y), 0, 1e-15);
+  EXPECT_NEAR(std::fabs(up.y) + std::fabs(up.z), 0, 1e-15);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "views/geodesy.h"
+#include "protocol/geodesy.h"
 
 #include <cmath>
 
@@ -10,6 +10,7 @@ constexpr double kEccentricitySquared = 0.0066943799901413165;
 constexpr double kPolarRatio = 148.3790315865966;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kMaxNewtonSteps = 60;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
 
 }  // namespace
 
@@ -64,4 +65,37 @@ NedMatrix NedRotation(double latitude, double longitude) {
       {-sinLambda, cosLambda, 0.0},
       {-cosPhi * cosLambda, -cosPhi * sinLambda, -sinPhi},
   }};
+}
+
+Ecef GeodeticToEcef(const Geodetic& g) {
+  const double lat = g.lat * kRadiansPerDegree;
+  const double lon = g.lon * kRadiansPerDegree;
+  const double n =
+      kSemiMajorAxis / std::sqrt(1 - kEccentricitySquared * std::sin(lat) * std::sin(lat));
+  Ecef e;
+  e.x = (n + g.height) * std::cos(lat) * std::cos(lon);
+  e.y = (n + g.height) * std::cos(lat) * std::sin(lon);
+  e.z = (n * (1 - kEccentricitySquared) + g.height) * std::sin(lat);
+  return e;
+}
+
+Geodetic EcefToGeodetic(const Ecef& e) {
+  const GeodeticPosition position = EcefToGeodetic(e.x, e.y, e.z);
+  Geodetic g;
+  g.lat = position.latitude / kRadiansPerDegree;
+  g.lon = position.longitude / kRadiansPerDegree;
+  g.height = position.height;
+  return g;
+}
+
+Ecef EnuToEcefOffset(const Geodetic& origin, double east, double north, double up) {
+  const double lat = origin.lat * kRadiansPerDegree;
+  const double lon = origin.lon * kRadiansPerDegree;
+  const double sl = std::sin(lat), cl = std::cos(lat);
+  const double so = std::sin(lon), co = std::cos(lon);
+  Ecef d;
+  d.x = -so * east - sl * co * north + cl * co * up;
+  d.y = co * east - sl * so * north + cl * so * up;
+  d.z = cl * north + sl * up;
+  return d;
 }

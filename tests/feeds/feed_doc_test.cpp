@@ -1,4 +1,4 @@
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ class RecordingViews : public ViewUpdater {
  public:
   std::vector<Update> updates;
   void UpdateAllViews(int hint, const MessageRecord* record) override {
-    updates.push_back({hint, record ? record->type : -1, record ? record->navigation.id : uint8_t{0}});
+    updates.push_back(
+        {hint, record ? record->type : -1, record ? record->navigation.id : uint8_t{0}});
   }
 };
 

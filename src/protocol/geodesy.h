@@ -1,5 +1,6 @@
-// Geodesy shared by the navigation, tracking and map views: ECEF to WGS-84 geodetic
-// coordinates and the rotation of ECEF vectors into north, east and down.
+// WGS-84 geodesy shared by the decoders, the fix statistics, the views and the simulator:
+// ECEF to geodetic coordinates and back, and the rotation of ECEF vectors into north,
+// east and down.
 #pragma once
 
 #include <array>
@@ -21,3 +22,20 @@ GeodeticPosition EcefToGeodetic(double x, double y, double z);
 // latitude and longitude (radians).
 using NedMatrix = std::array<std::array<double, 3>, 3>;
 NedMatrix NedRotation(double latitude, double longitude);
+
+// The same conversions in degrees, for the simulated receiver that moves around its
+// start position.
+struct Ecef {
+  double x = 0, y = 0, z = 0;
+};
+
+struct Geodetic {
+  double lat = 0;     // degrees
+  double lon = 0;     // degrees
+  double height = 0;  // metres above the ellipsoid
+};
+
+Ecef GeodeticToEcef(const Geodetic& g);
+Geodetic EcefToGeodetic(const Ecef& e);
+// East, north and up metres at `origin` turned into an ECEF offset.
+Ecef EnuToEcefOffset(const Geodetic& origin, double east, double north, double up);

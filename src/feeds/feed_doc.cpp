@@ -1,4 +1,4 @@
-#include "document/feed_doc.h"
+#include "feeds/feed_doc.h"
 
 #include "document/data_source_settings.h"
 #include "platform/app_services.h"
@@ -12,7 +12,9 @@ CFeedDoc::CFeedDoc(FeedContext& context, ViewUpdater& views) : context_(context)
   UseTrueData = settings.DataSource == 1 && settings.UseTrue != 0;
 }
 
-CFeedDoc::~CFeedDoc() { CloseDataSource(); }
+CFeedDoc::~CFeedDoc() {
+  CloseDataSource();
+}
 
 int CFeedDoc::OpenDataSource() {
   views_.UpdateAllViews(kHintSourceOpening, nullptr);
@@ -36,7 +38,9 @@ void CFeedDoc::CloseDataSource() {
   if (UseTrueData) true_->Close();
 }
 
-void CFeedDoc::PauseDisplay(bool on) { measured_->SetPaused(on ? 1 : 0); }
+void CFeedDoc::PauseDisplay(bool on) {
+  measured_->SetPaused(on ? 1 : 0);
+}
 
 void CFeedDoc::OnNotify(int code, const MessageRecord* record) {
   switch (code) {
@@ -63,4 +67,6 @@ void CFeedDoc::OnNotify(int code, const MessageRecord* record) {
   }
 }
 
-void CFeedDoc::OnCloseDocument() { CloseDataSource(); }
+void CFeedDoc::OnCloseDocument() {
+  CloseDataSource();
+}
