@@ -276,6 +276,7 @@ void MessageLog::Fail(int error) {
     ::close(kept);
   }
   isOpen_ = false;
+  ++failures_;
   openDate_.clear();
   openTime_.clear();
   if (services_ != nullptr) services_->UpdateTitle();

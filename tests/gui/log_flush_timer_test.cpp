@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "app/command_ids.h"
+#include "app/log_flush_timer.h"
 #include "app/log_settings_dialog.h"
 #include "app/main_frame.h"
 #include "app/monitor_app.h"
 #include "document/message_log.h"
+#include "fake_app_services.h"
+#include "fake_clock.h"
+#include "fake_profile.h"
+#include "protocol/program_state.h"
 #include "temp_dir.h"
 
 namespace {
@@ -108,6 +113,30 @@ class LogFlushTimerTest : public QObject {
     shell.app.core().log.FlushIfDue();
     QCOMPARE(shell.boxes.size(), before + 1);
     QVERIFY(frame.action(cmd::kOpenLogFile)->isEnabled());
+  }
+
+  // A busy event loop: the log opens and its first flush is already due, and fails, at
+  // the first tick after the opening. The frame must still hear that logging ended,
+  // exactly once.
+  void aFailureAtTheFirstTickAfterOpeningEndsLoggingOnce() {
+    FakeProfile profile;
+    profile.WriteText("Logging", "FileName", "/dev/full");
+    FakeClock clock;
+    ProgramState state;
+    FakeAppServices services;
+    MessageLog log(profile, clock, state, &services);
+    int endings = 0;
+    CLogFlushTimer timer(log, [&endings] { ++endings; });
+    timer.Tick();
+    QVERIFY(log.Open(false));
+    log.WriteText("a line that cannot be kept\n");
+    clock.Advance(MessageLog::kFlushAgeMs);
+    timer.Tick();
+    QVERIFY(!log.IsOpen());
+    QCOMPARE(endings, 1);
+    timer.Tick();
+    QCOMPARE(endings, 1);
+    QCOMPARE(services.boxes.size(), size_t{1});
   }
 };
 
