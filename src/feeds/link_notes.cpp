@@ -2,8 +2,8 @@
 
 #include <utility>
 
-const char* const kOfferedBaudRates[7] = {"1200", "2400", "4800", "9600", "19200", "38400",
-                                          "57600"};
+const char* const kOfferedBaudRates[7] = {"1200",  "2400",  "4800", "9600",
+                                          "19200", "38400", "57600"};
 
 LinkNotes::LinkNotes(std::string device, std::string baud, uint64_t nowMs)
     : device_(std::move(device)), baud_(std::move(baud)), quietSinceMs_(nowMs) {}

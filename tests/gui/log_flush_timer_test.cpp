@@ -1,6 +1,8 @@
 // The desktop program's message log under its own timer: lines reach the file without
 // waiting for the auto-save, and a full disk ends logging with one message while the
 // title, the menu and the tool bar stop showing a log.
+#include "app/log_flush_timer.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QToolBar>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "app/command_ids.h"
-#include "app/log_flush_timer.h"
 #include "app/log_settings_dialog.h"
 #include "app/main_frame.h"
 #include "app/monitor_app.h"

@@ -62,13 +62,14 @@ TEST(MessageRecord, NewRecordIsZeroInEveryByte) {
     alignas(MessageRecord) unsigned char storage[sizeof(MessageRecord)];
     volatile unsigned char* dirty = storage;
     for (size_t i = 0; i < sizeof storage; ++i) dirty[i] = 0xA5;
-    MessageRecord* record = valueInitialised ? new (storage) MessageRecord()
-                                             : new (storage) MessageRecord;
+    MessageRecord* record =
+        valueInitialised ? new (storage) MessageRecord() : new (storage) MessageRecord;
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     size_t firstNonZero = sizeof storage;
     for (size_t i = 0; i < sizeof storage && firstNonZero == sizeof storage; ++i)
       if (bytes[i] != 0) firstNonZero = i;
-    EXPECT_EQ(firstNonZero, sizeof storage) << (valueInitialised ? "MessageRecord()" : "MessageRecord");
+    EXPECT_EQ(firstNonZero, sizeof storage)
+        << (valueInitialised ? "MessageRecord()" : "MessageRecord");
     record->~MessageRecord();
   }
 }
