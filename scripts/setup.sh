@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the fuzz
-# targets need, and the fonts the program asks for by name (Liberation Sans and Mono,
-# metric-compatible with the families its layouts were made with). Safe to run again.
+# Installs every Debian package the build, the tests, the benchmarks, the fuzz targets and
+# the clang sanitizer run (libclang-rt-14-dev holds its runtimes) need, and the fonts the
+# program asks for by name (Liberation Sans and Mono, metric-compatible with the families
+# its layouts were made with). Safe to run again.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libfuzzer-14-dev libclang-rt-14-dev xxd binutils srecord gpsbabel ccache

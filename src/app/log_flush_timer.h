@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 
 class MessageLog;
@@ -13,7 +14,7 @@ class CLogFlushTimer : public QObject {
   Q_OBJECT
 
  public:
-  // `loggingEnded` runs once each time the log is found closed after being open.
+  // `loggingEnded` runs once each time logging has ended by itself.
   CLogFlushTimer(MessageLog& log, std::function<void()> loggingEnded, QObject* parent = nullptr);
 
   // One period of the timer; the failure message, if any, is shown from here.
@@ -23,5 +24,5 @@ class CLogFlushTimer : public QObject {
   MessageLog& log_;
   std::function<void()> loggingEnded_;
   QTimer timer_;
-  bool wasOpen_ = false;
+  uint64_t failuresSeen_ = 0;
 };

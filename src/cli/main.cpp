@@ -18,6 +18,7 @@
 #include "document/fix_statistics.h"
 #include "document/fix_summary.h"
 #include "feeds/binary_file_source.h"
+#include "feeds/link_notes.h"
 #include "feeds/measured_feed.h"
 #include "feeds/program_core.h"
 #include "feeds/serial_source.h"
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/ini_profile.h"
 #include "platform/memory_profile.h"
+#include "platform/serial_port.h"
 #include "platform/serial_port_discovery.h"
 #include "protocol/message_catalogue.h"
 
@@ -176,12 +178,16 @@ bool Live(ProgramCore& core, RealTimeTimerLoop& timers, const Clock& clock, CMea
     feed.source->Start();
     const uint64_t deadline =
         options.seconds > 0 ? clock.NowMs() + static_cast<uint64_t>(options.seconds * 1000) : 0;
+    // A silent port, an unplugged adapter and its return are said on stderr.
+    LinkNotes notes(ResolvePortName(options.port), options.baud, clock.NowMs());
     // Each pass of the loop is at most a fraction of a second apart: lines and capture
     // reach the system within a second even if the program is killed.
     timers.Run(deadline, [&] {
       const uint64_t now = clock.NowMs();
       output.file.FlushIfDue(now);
       capture.FlushIfDue(now);
+      for (const std::string& note : notes.Check(feed.link, now))
+        std::fprintf(stderr, "corvane-log: %s\n", note.c_str());
       return interrupted != 0;
     });
   }

@@ -32,8 +32,11 @@ std::string OutputFile::Open(const std::string& path, bool lines) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) return "cannot write " + path + ": " + Reason(errno);
     ownsFd_ = true;
-    // Another writer holding the file keeps it; it is emptied only once it is ours.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    // Another writer holding the file keeps it; it is emptied only once it is ours. A
+    // device (/dev/null, a terminal) is shared by every program and not ours to lock.
+    struct stat info {};
+    const bool regular = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       ::close(fd_);
       fd_ = -1;

@@ -97,15 +97,17 @@ std::string MessageLog::OpenLocked(const std::string& path, bool create) {
   int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
   if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
   if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   // Another writer holding the file keeps it to itself; it is locked before anything
-  // in it is touched.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // in it is touched. A device (/dev/null, a terminal) is shared by every program on
+  // the machine and is not ours to lock.
+  if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
     return error == EWOULDBLOCK ? "it is in use by another writer" : std::strerror(error);
   }
-  struct stat info {};
-  if (create && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (create && regular && ::ftruncate(fd, 0) != 0) {
     const int error = errno;
     ::close(fd);
     return std::strerror(error);
@@ -274,6 +276,7 @@ void MessageLog::Fail(int error) {
     ::close(kept);
   }
   isOpen_ = false;
+  ++failures_;
   openDate_.clear();
   openTime_.clear();
   if (services_ != nullptr) services_->UpdateTitle();

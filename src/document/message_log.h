@@ -52,6 +52,9 @@ class MessageLog {
   const std::string& LastError() const { return lastError_; }
 
   bool IsOpen() const { return isOpen_; }
+  // How many times logging has ended by itself on a failed write, so that whoever shows
+  // the log's state learns of each ending even if it never saw the log open.
+  uint64_t Failures() const { return failures_; }
   // Local date ("%m/%d/%y") and time ("%H:%M:%S") of opening; empty while closed.
   const std::string& OpenDate() const { return openDate_; }
   const std::string& OpenTime() const { return openTime_; }
@@ -109,4 +112,5 @@ class MessageLog {
   uint64_t dirtySinceMs_ = 0;
   std::string lastError_;
   bool failurePending_ = false;  // said at the next flush, open or close
+  uint64_t failures_ = 0;
 };

@@ -4,6 +4,10 @@
 
 #include "protocol/payload_reader.h"
 
+MessageRecord::MessageRecord() {
+  std::memset(static_cast<void*>(this), 0, sizeof *this);
+}
+
 uint16_t MessageRecord::Week() const {
   if (type == 1 || type == 2) return navigation.week;
   if (type == 3 || type == 4) return tracker.week;

@@ -292,30 +292,34 @@ struct Dev31Section {
 };
 
 struct MessageRecord {
-  MessageId type = 0;  // 0 after reset, 255 for text
+  // Every byte zero, padding included, so that sections compare byte for byte and a
+  // copied record carries no stray bytes.
+  MessageRecord();
 
-  NavigationSection navigation{};
-  TrackerSection tracker{};
-  RawTrackSection rawTrack{};
-  SoftwareVersionSection softwareVersion{};
-  ClockStatusSection clockStatus{};
-  SubframeSection subframe{};
-  ThroughputSection throughput{};
-  ErrorSection error{};
-  AckSection ack{};
-  AckSection nak{};
-  VisibleListSection visibleList{};
-  AlmanacSection almanac{};
-  EphemerisSection ephemeris{};
-  RawDgpsSection rawDgps{};
-  OkToSendSection okToSend{};
-  RxMgrShortSection rxMgrShort{};
-  RxMgrLongSection rxMgrLong{};
-  DgpsStatusSection dgpsStatus{};
-  Dev28Section dev28{};
-  Dev29Section dev29{};
-  Dev30Section dev30{};
-  Dev31Section dev31{};
+  MessageId type;  // 0 after reset, 255 for text
+
+  NavigationSection navigation;
+  TrackerSection tracker;
+  RawTrackSection rawTrack;
+  SoftwareVersionSection softwareVersion;
+  ClockStatusSection clockStatus;
+  SubframeSection subframe;
+  ThroughputSection throughput;
+  ErrorSection error;
+  AckSection ack;
+  AckSection nak;
+  VisibleListSection visibleList;
+  AlmanacSection almanac;
+  EphemerisSection ephemeris;
+  RawDgpsSection rawDgps;
+  OkToSendSection okToSend;
+  RxMgrShortSection rxMgrShort;
+  RxMgrLongSection rxMgrLong;
+  DgpsStatusSection dgpsStatus;
+  Dev28Section dev28;
+  Dev29Section dev29;
+  Dev30Section dev30;
+  Dev31Section dev31;
 
   // The week and time-of-week references exist only for ids 1 to 4. They are
   // derived from `type` rather than stored, so a copied record never points into

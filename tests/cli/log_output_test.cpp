@@ -2,7 +2,9 @@
 // cannot start, a crash. Every failure is said with the file and the reason, a run that
 // lost output does not exit 0, and what was already on disk is not destroyed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <string>
@@ -74,6 +76,19 @@ TEST(LogOutput, AFullOutputIsSaidAndTheFileEndsAtAWholeLine) {
   EXPECT_EQ(child.Wait(60000), 1);
   EXPECT_EQ(TempDir::Read(dir.File("run.err")),
             "corvane-log: cannot write standard output: No space left on device\n");
+}
+
+// Only a regular file is locked against a second writer: a device such as /dev/null is
+// everybody's, and another program's lock on it does not stop the run.
+TEST(LogOutput, ADeviceLockedByAnotherProgramIsStillWritten) {
+  TempDir dir;
+  const int fd = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  Outcome run = RunLog({"--all", "-o", "/dev/null", kData + "/demo.bin"}, dir);
+  ::close(fd);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(LogOutput, ARunThatCannotStartLeavesTheOutputFileAlone) {

@@ -163,6 +163,20 @@ TEST_F(MessageLogTest, AFileLockedByAnotherWriterRefusesToOpen) {
   EXPECT_TRUE(log.Open(false));
 }
 
+// A device is shared by every program on the machine: another program holding a lock on
+// it does not keep the log off it.
+TEST_F(MessageLogTest, ADeviceLockedByAnotherProgramIsStillLoggedTo) {
+  const int fd = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  profile.WriteText("Logging", "FileName", "/dev/null");
+  EXPECT_TRUE(log.Open(false)) << log.LastError();
+  EXPECT_TRUE(log.IsOpen());
+  log.Close();
+  ::close(fd);
+  EXPECT_TRUE(services.boxes.empty());
+}
+
 TEST_F(MessageLogTest, DefaultSelectionLogsOnlyMeasuredNavigation) {
   ASSERT_TRUE(log.Open(false));
   log.WriteMessage(Navigation(1, 11));

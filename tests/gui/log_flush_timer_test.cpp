@@ -1,6 +1,8 @@
 // The desktop program's message log under its own timer: lines reach the file without
 // waiting for the auto-save, and a full disk ends logging with one message while the
 // title, the menu and the tool bar stop showing a log.
+#include "app/log_flush_timer.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QToolBar>
@@ -13,6 +15,10 @@
 #include "app/main_frame.h"
 #include "app/monitor_app.h"
 #include "document/message_log.h"
+#include "fake_app_services.h"
+#include "fake_clock.h"
+#include "fake_profile.h"
+#include "protocol/program_state.h"
 #include "temp_dir.h"
 
 namespace {
@@ -108,6 +114,30 @@ class LogFlushTimerTest : public QObject {
     shell.app.core().log.FlushIfDue();
     QCOMPARE(shell.boxes.size(), before + 1);
     QVERIFY(frame.action(cmd::kOpenLogFile)->isEnabled());
+  }
+
+  // A busy event loop: the log opens and its first flush is already due, and fails, at
+  // the first tick after the opening. The frame must still hear that logging ended,
+  // exactly once.
+  void aFailureAtTheFirstTickAfterOpeningEndsLoggingOnce() {
+    FakeProfile profile;
+    profile.WriteText("Logging", "FileName", "/dev/full");
+    FakeClock clock;
+    ProgramState state;
+    FakeAppServices services;
+    MessageLog log(profile, clock, state, &services);
+    int endings = 0;
+    CLogFlushTimer timer(log, [&endings] { ++endings; });
+    timer.Tick();
+    QVERIFY(log.Open(false));
+    log.WriteText("a line that cannot be kept\n");
+    clock.Advance(MessageLog::kFlushAgeMs);
+    timer.Tick();
+    QVERIFY(!log.IsOpen());
+    QCOMPARE(endings, 1);
+    timer.Tick();
+    QCOMPARE(endings, 1);
+    QCOMPARE(services.boxes.size(), size_t{1});
   }
 };
 

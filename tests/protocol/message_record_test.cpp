@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <vector>
 
@@ -52,6 +53,25 @@ TEST(MessageRecord, CopyFromItselfKeepsTheRecord) {
   const MessageRecord expected = record;
   record.CopyCurrentFrom(record);
   EXPECT_EQ(FirstDifference(record, expected), "");
+}
+
+// Storage that held other bytes before: a new record must still be zero throughout,
+// padding included, or byte comparisons of its sections see leftovers.
+TEST(MessageRecord, NewRecordIsZeroInEveryByte) {
+  for (const bool valueInitialised : {false, true}) {
+    alignas(MessageRecord) unsigned char storage[sizeof(MessageRecord)];
+    volatile unsigned char* dirty = storage;
+    for (size_t i = 0; i < sizeof storage; ++i) dirty[i] = 0xA5;
+    MessageRecord* record =
+        valueInitialised ? new (storage) MessageRecord() : new (storage) MessageRecord;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+    size_t firstNonZero = sizeof storage;
+    for (size_t i = 0; i < sizeof storage && firstNonZero == sizeof storage; ++i)
+      if (bytes[i] != 0) firstNonZero = i;
+    EXPECT_EQ(firstNonZero, sizeof storage)
+        << (valueInitialised ? "MessageRecord()" : "MessageRecord");
+    record->~MessageRecord();
+  }
 }
 
 }  // namespace
