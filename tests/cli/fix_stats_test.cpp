@@ -126,13 +126,14 @@ TEST(FixStats, AccuracyAgainstTheSimulatorsTruth) {
   EXPECT_EQ(Figure(out, "2DRMS"), "0.00 m");
   EXPECT_EQ(Figure(out, "Vertical error max"), "0.00 m");
 
-  // The same recording against a truth file one second late pairs every fix with the
-  // position a second earlier: the errors are the simulator's motion, no longer zero.
+  // The same recording against a truth file five seconds late pairs every fix with the
+  // position five seconds earlier: the errors are the simulator's motion, no longer zero.
+  // (One second of motion can vanish in the truth's whole metres.)
   std::string shifted = lines[0] + "\n";
   for (size_t i = 1; i < lines.size(); ++i) {
     const size_t comma = lines[i].find(',');
     shifted +=
-        std::to_string(std::stoi(lines[i].substr(0, comma)) + 1) + lines[i].substr(comma) + "\n";
+        std::to_string(std::stoi(lines[i].substr(0, comma)) + 5) + lines[i].substr(comma) + "\n";
   }
   const std::string late = dir.Write("late.pos", shifted);
   ASSERT_EQ(RunTool(kLog + " --profile " + profile + " --stats --truth " + late + " -o /dev/null " +
