@@ -159,6 +159,8 @@ struct CSignalView::Strip {
   int textRight = 0;
   // Blanked since it was laid out or last drew a satellite.
   bool blank = false;
+  // Texts changed since they were last drawn.
+  bool textsPending = false;
 
   bool HasGraph() const {
     return !bitmap.isNull() && graphWidth > 0 && height > 2 && secondWidth > 1;
@@ -283,6 +285,7 @@ void CSignalView::LayoutStrip(Strip& s, int index, int top, int right, int botto
   s.maximum = s.valueMode == 1 ? -160 : 50;
   s.lastY = s.height - 2;
   s.blank = false;
+  s.textsPending = false;
   for (int k = 0; k < kTextColumns; ++k) s.text[k][0] = 0;
   s.textRight = 0;
   if (index == 0) PlaceHeaderLabels(s);
@@ -383,7 +386,11 @@ void CSignalView::DrawChannel(int index, const QColor& colour, const TrackerChan
   }
   s.textColour = colour.rgb();
   QRect dirty;
-  if (changed) dirty = DrawTexts(index);
+  if (changed) {
+    // Texts show only their latest state: they are drawn when the view is painted.
+    s.textsPending = true;
+    dirty = TextBand(s);
+  }
 
   if (s.HasGraph()) {
     const int step = s.step;
@@ -466,9 +473,35 @@ void CSignalView::BlankChannel(int index) {
   s.blank = true;
 }
 
-QRect CSignalView::DrawTexts(int index) {
+SignalTextStamps& CSignalView::Stamps() {
   if (!stamps_) stamps_ = std::make_unique<SignalTextStamps>(font());
-  const int textHeight = stamps_->height();
+  return *stamps_;
+}
+
+QRect CSignalView::TextBand(const Strip& s) {
+  // Rows taller than the strip pitch overlap, and then all of them are drawn again.
+  const int textHeight = Stamps().height();
+  if (strips_[1].top - strips_[0].top < textHeight) return QRect(0, 0, kGraphLeft, height());
+  return QRect(0, s.top, kGraphLeft, textHeight);
+}
+
+void CSignalView::DrawPendingTexts() {
+  int first = -1;
+  for (int i = 0; i < kStrips && first < 0; ++i)
+    if (strips_[i].textsPending) first = i;
+  if (first < 0) return;
+  const bool overlapping = strips_[1].top - strips_[0].top < Stamps().height();
+  if (overlapping) {
+    DrawTexts(first);
+  } else {
+    for (int i = first; i < kStrips; ++i)
+      if (strips_[i].textsPending) DrawRowTexts(strips_[i]);
+  }
+  for (int i = 0; i < kStrips; ++i) strips_[i].textsPending = false;
+}
+
+QRect CSignalView::DrawTexts(int index) {
+  const int textHeight = Stamps().height();
   // The trailing blanks of one column overwrite the start of the next, so a row is
   // always drawn whole, left to right, on white. Rows taller than the strip pitch
   // overlap: then all rows are drawn again, top to bottom.
@@ -498,7 +531,7 @@ QRect CSignalView::DrawTexts(int index) {
 QRect CSignalView::DrawRowTexts(Strip& s) {
   // The texts are opaque: only what they leave uncovered of the old row is whitened,
   // which gives the same pixels as whitening the old row first.
-  const int textHeight = stamps_->height();
+  const int textHeight = Stamps().height();
   const int oldRight = s.textRight;
   QRect dirty;
   int covered = kTextLeft;
@@ -525,6 +558,7 @@ QRect CSignalView::DrawRowTexts(Strip& s) {
 
 void CSignalView::paintEvent(QPaintEvent* event) {
   if (screen_.isNull() || screen_.size() != size()) Layout();
+  DrawPendingTexts();
   QPainter p(this);
   // Only the parts that changed: their bounding box may span the whole window.
   for (const QRect& r : event->region()) {

@@ -60,6 +60,11 @@ class CSignalView : public CFeedView {
   void DrawChannel(int index, const QColor& colour, const TrackerChannel& slot);
   void BlankChannel(int index);
   // Draws the texts of a strip's row anew; returns the area changed.
+  SignalTextStamps& Stamps();
+  // Where a strip's texts go.
+  QRect TextBand(const Strip& s);
+  // Draws the texts that changed since the last paint.
+  void DrawPendingTexts();
   QRect DrawTexts(int index);
   QRect DrawRowTexts(Strip& s);
   void ScrollGraph(Strip& s);

@@ -171,6 +171,7 @@ class SignalViewTest : public QObject {
     QTest::addColumn<ChannelSteps>("steps");
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("paintEach");
     const struct {
       const char* name;
       ChannelSteps steps;
@@ -197,16 +198,22 @@ class SignalViewTest : public QObject {
           {126, 0x1BF, 6, 10, 40, false},
           {26, 0xBF, 206, 124, 41, true}}},
     };
+    // Texts are drawn when the view is painted: after the last step only, or after each.
     for (const auto& c : cases) {
-      QTest::addRow("%s, view's font", c.name) << c.steps << 0 << 330;
-      QTest::addRow("%s, 16 pixels", c.name) << c.steps << 16 << 330;
-      QTest::addRow("%s, rows overlapping", c.name) << c.steps << 16 << 200;
+      for (bool paintEach : {false, true}) {
+        const char* painted = paintEach ? ", painted each step" : "";
+        QTest::addRow("%s, view's font%s", c.name, painted) << c.steps << 0 << 330 << paintEach;
+        QTest::addRow("%s, 16 pixels%s", c.name, painted) << c.steps << 16 << 330 << paintEach;
+        QTest::addRow("%s, rows overlapping%s", c.name, painted)
+            << c.steps << 16 << 200 << paintEach;
+      }
     }
   }
   void rowsReadAsFreshlyDrawn() {
     QFETCH(ChannelSteps, steps);
     QFETCH(int, pixelSize);
     QFETCH(int, height);
+    QFETCH(bool, paintEach);
     auto make = [&] {
       Make(300, height);
       if (pixelSize > 0) {
@@ -227,7 +234,10 @@ class SignalViewTest : public QObject {
       Update(step.used ? Navigation({3, step.satellite}) : Navigation({3}));
     };
     make();
-    for (const ChannelStep& step : steps) apply(step);
+    for (const ChannelStep& step : steps) {
+      apply(step);
+      if (paintEach) Grab();
+    }
     const QRect texts(0, view_->StripTop(0), CSignalView::kGraphLeft, height - view_->StripTop(0));
     const QImage stepped = Grab().copy(texts);
     make();
