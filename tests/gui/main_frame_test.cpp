@@ -262,10 +262,7 @@ class MainFrameTest : public QObject {
   void aRepeatedSwitchLeavesAnUnchangedLayoutAlone() {
     ShellRig rig("[Data Sources]\nDataSource=0\n[Main]\nOpenViews=10011\n");
     CMainFrame& frame = rig.Make();
-    rig.onDialog = [](QDialog& dialog) {
-      dialog.accept();
-      return dialog.result();
-    };
+    rig.onDialog = AcceptSetup;
     QVERIFY(frame.OnDataSourceSetup());
     rig.services.PostToMainFrame(kTextDataArrived);
     QCoreApplication::sendPostedEvents(&frame);
