@@ -11,13 +11,8 @@ constexpr int kCompactHeader = 2;
 constexpr int kCompactBlock = 6;
 constexpr int kRawTrackWithoutTail = 45;
 
-}  // namespace
-
-uint8_t AverageOfSamples(const uint8_t (&cno)[10]) {
-  return MeanOfNonZeroSamples(cno);
-}
-
-uint8_t MeanOfNonZeroSamples(const uint8_t* cno) {
+// Inlined where a tracker block is decoded: twelve calls a record.
+inline uint8_t MeanOfTen(const uint8_t* cno) {
   // Eight samples in one word: their sum in four 16-bit lanes, and a 1 in each byte
   // whose sample is not zero, added up by one multiplication.
   constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
@@ -38,6 +33,12 @@ uint8_t MeanOfNonZeroSamples(const uint8_t* cno) {
                                                16384 + 1,  13107 + 1, 10922 + 1, 9362 + 1,
                                                8192 + 1,   7281 + 1,  6553 + 1};
   return static_cast<uint8_t>((sum * kReciprocal[used]) >> 16);
+}
+
+}  // namespace
+
+uint8_t AverageOfSamples(const uint8_t (&cno)[10]) {
+  return MeanOfTen(cno);
 }
 
 void DecodeNavigation(const uint8_t* payload, int length, NavigationSection& out) {
@@ -81,7 +82,7 @@ void DecodeTracker(const uint8_t* payload, int length, TrackerSection& out) {
     remaining -= 5;
     if (remaining >= 10) {  // a whole block: its samples in one copy, averaged where read
       std::memcpy(channel.cno, payload + offset, sizeof channel.cno);
-      channel.AverageCNo = MeanOfNonZeroSamples(payload + offset);
+      channel.AverageCNo = MeanOfTen(payload + offset);
       offset += 10;
       remaining -= 10;
     } else {

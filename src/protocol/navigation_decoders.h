@@ -16,5 +16,3 @@ void DecodeVisibleList(const uint8_t* payload, int length, VisibleListSection& o
 
 // Mean of the non-zero samples, 0 when every sample is zero.
 uint8_t AverageOfSamples(const uint8_t (&cno)[10]);
-// The same of the ten samples at `cno`.
-uint8_t MeanOfNonZeroSamples(const uint8_t* cno);
