@@ -154,9 +154,9 @@ bool FormatTrackerLine(const MessageRecord& record, const ProgramState&, std::st
   w.Int(t.id).Char(',').Int(t.week).Char(',').Int(Signed32(t.tow)).Char(',');
   w.Int(t.channelCount);
   for (const TrackerChannel& c : t.channels) {
-    w.Char(',').Int(c.satellite).Char(',').Int(c.azimuth * 3 / 2).Char(',');
-    w.Int(c.elevation / 2).Char(',').Int(c.state);
-    for (uint8_t sample : c.cno) w.Char(',').Int(sample + offset);
+    w.CommaInt(c.satellite).CommaInt(c.azimuth * 3 / 2).CommaInt(c.elevation / 2);
+    w.CommaInt(c.state);
+    for (uint8_t sample : c.cno) w.CommaInt(sample + offset);
   }
   return true;
 }

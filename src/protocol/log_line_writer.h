@@ -70,6 +70,16 @@ class LogLineWriter {
     }
     return *this;
   }
+  // "," then "%d": the separator and a small number in one step.
+  LogLineWriter& CommaInt(long long value) {
+    if (value < 0 || value >= kSmallCount) return Char(',').Int(value);
+    const SmallNumberTexts::Text& text = kSmallNumberTexts.texts[value];
+    char* at = Room(1 + sizeof text);
+    at[0] = ',';
+    std::memcpy(at + 1, text.digits, sizeof text);
+    end_ += 1 + static_cast<size_t>(text.count);
+    return *this;
+  }
   // "%u" and "%lu".
   LogLineWriter& Unsigned(unsigned long long value) {
     if (value < kSmallCount) return Small(static_cast<unsigned>(value));
@@ -171,12 +181,22 @@ class LogLineWriter {
   }
   // Writes the decimal digits of `value` at `at`, two at a time from the right.
   static size_t Digits(char* at, unsigned long long value) {
+    const size_t count = DecimalCount(value);
+    // Most fields fit 32 bits, whose divisions by 100 are the cheaper multiplications.
+    if (value <= 0xFFFFFFFFull)
+      WriteDigits(at + count, static_cast<uint32_t>(value));
+    else
+      WriteDigits(at + count, value);
+    return count;
+  }
+  // Writes the digits of `value` so that they end just before `end`.
+  template <typename Unsigned>
+  static void WriteDigits(char* end, Unsigned value) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    const size_t count = DecimalCount(value);
-    char* p = at + count;
+    char* p = end;
     while (value >= 100) {
       const char* pair = kPairs + 2 * (value % 100);
       value /= 100;
@@ -189,7 +209,6 @@ class LogLineWriter {
     } else {
       *--p = static_cast<char>('0' + value);
     }
-    return count;
   }
   // Where `length` more characters go; grows the string when they would not fit.
   char* Room(size_t length) {

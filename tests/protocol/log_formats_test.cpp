@@ -583,10 +583,10 @@ TEST(LogLineWriter, DecimalDigitsAtEveryLength) {
   for (int v = -1; v <= 1001; ++v) {
     {
       LogLineWriter w(out);
-      w.Int(v).Char(',').Unsigned(static_cast<unsigned>(v + 1)).Int(v);
+      w.Int(v).Char(',').Unsigned(static_cast<unsigned>(v + 1)).Int(v).CommaInt(v).CommaInt(-v);
     }
     ASSERT_EQ(out, std::to_string(v) + "," + std::to_string(static_cast<unsigned>(v + 1)) +
-                       std::to_string(v));
+                       std::to_string(v) + "," + std::to_string(v) + "," + std::to_string(-v));
   }
 }
 
