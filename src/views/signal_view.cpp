@@ -478,41 +478,38 @@ SignalTextStamps& CSignalView::Stamps() {
   return *stamps_;
 }
 
+bool CSignalView::RowsOverlap() {
+  return strips_[1].top - strips_[0].top < Stamps().height();
+}
+
 QRect CSignalView::TextBand(const Strip& s) {
-  // Rows taller than the strip pitch overlap, and then all of them are drawn again.
-  const int textHeight = Stamps().height();
-  if (strips_[1].top - strips_[0].top < textHeight) return QRect(0, 0, kGraphLeft, height());
-  return QRect(0, s.top, kGraphLeft, textHeight);
+  // Overlapping rows are all drawn again together.
+  if (RowsOverlap()) return QRect(0, 0, kGraphLeft, height());
+  return QRect(0, s.top, kGraphLeft, Stamps().height());
 }
 
 void CSignalView::DrawPendingTexts() {
-  int first = -1;
-  for (int i = 0; i < kStrips && first < 0; ++i)
-    if (strips_[i].textsPending) first = i;
-  if (first < 0) return;
-  const bool overlapping = strips_[1].top - strips_[0].top < Stamps().height();
-  if (overlapping) {
-    DrawTexts(first);
+  bool any = false;
+  for (int i = 0; i < kStrips; ++i) any = any || strips_[i].textsPending;
+  if (!any) return;
+  if (RowsOverlap()) {
+    DrawAllRowTexts();
   } else {
-    for (int i = first; i < kStrips; ++i)
+    for (int i = 0; i < kStrips; ++i)
       if (strips_[i].textsPending) DrawRowTexts(strips_[i]);
   }
   for (int i = 0; i < kStrips; ++i) strips_[i].textsPending = false;
 }
 
-QRect CSignalView::DrawTexts(int index) {
-  const int textHeight = Stamps().height();
+void CSignalView::DrawAllRowTexts() {
   // The trailing blanks of one column overwrite the start of the next, so a row is
   // always drawn whole, left to right, on white. Rows taller than the strip pitch
-  // overlap: then all rows are drawn again, top to bottom.
-  const bool overlapping = strips_[1].top - strips_[0].top < textHeight;
-  if (!overlapping) return DrawRowTexts(strips_[index]);
-  QRect dirty;
+  // overlap: all are whitened first, then drawn top to bottom.
+  const int textHeight = Stamps().height();
   for (int i = 0; i < kStrips; ++i) {
     Strip& s = strips_[i];
     const QRect old(kTextLeft, s.top, s.textRight - kTextLeft, textHeight);
     if (!old.isEmpty()) FillPixels(screen_, old, WindowColour().rgb());
-    dirty |= old;
   }
   for (int i = 0; i < kStrips; ++i) {
     Strip& s = strips_[i];
@@ -522,18 +519,15 @@ QRect CSignalView::DrawTexts(int index) {
       const int x = kTextLeft + k * kColumnWidth;
       const QRect drawn = stamps_->Draw(screen_, x, s.top, s.text[k], s.textColour, kGraphLeft);
       s.textRight = std::max(s.textRight, drawn.right() + 1);
-      dirty |= drawn;
     }
   }
-  return dirty;
 }
 
-QRect CSignalView::DrawRowTexts(Strip& s) {
+void CSignalView::DrawRowTexts(Strip& s) {
   // The texts are opaque: only what they leave uncovered of the old row is whitened,
   // which gives the same pixels as whitening the old row first.
   const int textHeight = Stamps().height();
   const int oldRight = s.textRight;
-  QRect dirty;
   int covered = kTextLeft;
   s.textRight = 0;
   if (s.text[0][0]) {
@@ -546,14 +540,11 @@ QRect CSignalView::DrawRowTexts(Strip& s) {
       const QRect drawn = stamps_->Draw(screen_, x, s.top, s.text[k], s.textColour, kGraphLeft);
       s.textRight = std::max(s.textRight, drawn.right() + 1);
       covered = std::max(covered, drawn.right() + 1);
-      dirty |= drawn;
     }
   }
   if (oldRight > covered)
     FillPixels(screen_, QRect(covered, s.top, oldRight - covered, textHeight),
                WindowColour().rgb());
-  dirty |= QRect(kTextLeft, s.top, oldRight - kTextLeft, textHeight);
-  return dirty;
 }
 
 void CSignalView::paintEvent(QPaintEvent* event) {

@@ -63,10 +63,11 @@ class CSignalView : public CFeedView {
   SignalTextStamps& Stamps();
   // Where a strip's texts go.
   QRect TextBand(const Strip& s);
+  bool RowsOverlap();
   // Draws the texts that changed since the last paint.
   void DrawPendingTexts();
-  QRect DrawTexts(int index);
-  QRect DrawRowTexts(Strip& s);
+  void DrawAllRowTexts();
+  void DrawRowTexts(Strip& s);
   void ScrollGraph(Strip& s);
   // Where a strip's graph shows below its top grid line, in view coordinates: the
   // window takes these rows from the strip's bitmap, the rest from the screen image.
