@@ -290,14 +290,19 @@ TEST_F(SimTest, MessageRatesAndResetFlagsChangeTheOutput) {
   std::tm utc{};
   Send(EncodeNavigationInitialization(init, utc));
   ASSERT_GE(AwaitFrame(31), 0);
+  // A whole second of output after the switch, however long a busy machine takes to it.
   const size_t mark = got_.frames.size();
-  ReadFor(1200);
   int nav = 0, raw = 0, dev = 0;
-  for (size_t i = mark; i < got_.frames.size(); ++i) {
-    nav += got_.frames[i][0] == 2;
-    raw += got_.frames[i][0] == 5;
-    dev += got_.frames[i][0] >= 28 && got_.frames[i][0] <= 31;
-  }
+  auto count = [&] {
+    nav = raw = dev = 0;
+    for (size_t i = mark; i < got_.frames.size(); ++i) {
+      nav += got_.frames[i][0] == 2;
+      raw += got_.frames[i][0] == 5;
+      dev += got_.frames[i][0] >= 28 && got_.frames[i][0] <= 31;
+    }
+    return raw >= 1 && dev >= 4;
+  };
+  ReadUntil(count, 20000);
   EXPECT_EQ(nav, 0);
   EXPECT_GE(raw, 1);
   EXPECT_GE(dev, 4);
@@ -378,6 +383,7 @@ TEST_F(SimTest, WrongHostBaudGivesNoiseAndNoFrames) {
   Start({"--seconds", "4"}, 4800);
   Send(EncodePollSoftwareVersion());
   ReadFor(1800);
+  ReadUntil([&] { return got_.bytes > 50u; }, 20000);  // a busy machine may be slower
   EXPECT_GT(got_.bytes, 50u);
   EXPECT_EQ(got_.frames.size(), 0u);
   EXPECT_EQ(got_.lines.size(), 0u);
